@@ -1,0 +1,83 @@
+// dvcfg: the configuration editor of Dorvandine 1.30.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/program_end.h"
+#include "platform/terminal_backend.h"
+#include "platform/text_page.h"
+#include "ui/lifecycle.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: dvcfg [--help | --version]\n";
+
+constexpr const char* kHelp =
+    "dvcfg - configuration editor of Dorvandine 1.30\n"
+    "\n"
+    "Run it in the BBS directory: it reads and writes DV.CFG there (creating it\n"
+    "with the defaults when it is missing), reads FILES.RA from the Remote-Access\n"
+    "directory set under Miscellaneous, and previews AREA.CFG and STAT.CFG.\n"
+    "\n"
+    "Keys: Up, Down, PgUp, PgDn, Home, End move; Enter chooses; Esc goes back;\n"
+    "Space tags an area; in a field Left, Right, Home, End, Ins, Del, Backspace\n"
+    "edit, Enter keeps and Esc restores. On leaving, \"Save Config ? [Y/N]\".\n"
+    "\n"
+    "Paths are DOS paths on one drive C:, whose root is /; \\ and / both separate,\n"
+    "and names are found without regard to case.\n"
+    "\n"
+    "Exit status: 0 after every ordinary end and every error screen; the error\n"
+    "number of a failing file operation (errno, 100 short record read, 101 short\n"
+    "record write, 203 out of memory); 2 for a bad argument or no terminal;\n"
+    "128 + the signal's number when ended by a signal.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::fputs("dvcfg 1.30\n", stdout);
+      return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("dvcfg: standard input and output must be a terminal\n", stderr);
+    return 2;
+  }
+
+  platform::TerminalBackend terminal;
+  std::string why;
+  if (!terminal.Start(&why)) {
+    std::fprintf(stderr, "dvcfg: %s\n", why.c_str());
+    return 2;
+  }
+  platform::InstallBackend(&terminal);
+
+  platform::ProgramEnd end{70, "dvcfg: internal error", false};
+  try {
+    ui::RunEditor();
+  } catch (const platform::ProgramEnd& e) {
+    end = e;
+  } catch (const std::exception& e) {
+    end.report = std::string("dvcfg: internal error: ") + e.what();
+  }
+  terminal.Present();
+  terminal.Stop();
+  platform::InstallBackend(nullptr);
+
+  if (end.leaveScreen) {
+    std::fputs(platform::FinalScreenText(terminal.Utf8()).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
+  return end.exitCode;
+}

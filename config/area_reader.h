@@ -1,0 +1,24 @@
+#pragma once
+// The reader of Remote-Access's FILES.RA.
+#include <cstdint>
+
+#include "screen/counted_string.h"
+
+namespace config {
+
+enum class RaLayout { k1xx, k2xx };
+
+inline constexpr int kAreaTableSize = 255;
+inline constexpr int kMaxAreas = 200;
+
+struct AreaTableState {
+  screen::CountedString<40> entries[kAreaTableSize];
+  screen::CountedString<40>& operator[](int i) { return entries[i - 1]; }
+};
+
+extern AreaTableState AreaTable;
+extern std::int16_t AreaCount;
+
+void ReadAreas(RaLayout layout);
+
+}  // namespace config

@@ -1,0 +1,7 @@
+#include "config/config_record.h"
+
+namespace config {
+
+ConfigRecordLayout ConfigRecord{};
+
+}  // namespace config

@@ -1,0 +1,27 @@
+#pragma once
+// Code page 437, the character set of the PC text page, and its Unicode glyphs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The glyph the PC shows for a character byte: 1 to 31 and 127 as their
+// pictures (smileys, card suits, arrows, house), 0 and 255 as a blank.
+char32_t Cp437ToUnicode(std::uint8_t code);
+
+// The code page 437 byte whose glyph is the code point, or -1 when code page
+// 437 has no such character. Plain ASCII maps to itself (controls included);
+// the line-drawing, Greek and accented letters map back to their bytes.
+int UnicodeToCp437(char32_t cp);
+
+// The closest plain ASCII character to a glyph, for terminals whose locale
+// cannot show Unicode: frames become + - |, shades #, accented letters their
+// base letter, anything else '?'. Never a control character.
+char Cp437ToAscii(std::uint8_t code);
+
+// UTF-8 text of code page 437 bytes, each byte shown as its glyph.
+std::string Cp437ToUtf8(std::string_view text);
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// A backend without a terminal, for tests: keys come from a script, the page
+// is read cell by cell from the text page itself.
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/text_page.h"
+
+namespace platform {
+
+// Thrown when the program waits for a key that the script does not have: a
+// test then fails with this message instead of hanging.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  // Keys typed while the program waits, one per blocking read.
+  void Script(const std::vector<KeyEvent>& keys);
+  // Keys already typed, waiting in the buffer (FlushKeyboard drops them).
+  void TypeAhead(const std::vector<KeyEvent>& keys);
+  std::size_t KeysLeft() const { return typeAhead_.size() + script_.size(); }
+  int Presents() const { return presents_; }
+  // The page as last presented.
+  const TextPageBytes& Presented() const { return presented_; }
+
+  void Present() override;
+  std::optional<KeyEvent> NextKey(bool wait) override;
+  void DiscardInput() override;
+
+ private:
+  std::deque<KeyEvent> typeAhead_;
+  std::deque<KeyEvent> script_;
+  int presents_ = 0;
+  TextPageBytes presented_{};
+};
+
+// Building blocks for key scripts.
+namespace keys {
+inline constexpr KeyEvent Up{72, true}, Down{80, true}, Left{75, true}, Right{77, true},
+    Home{71, true}, End{79, true}, PgUp{73, true}, PgDn{81, true}, Ins{82, true}, Del{83, true},
+    F1{59, true}, Enter{13, false}, Esc{27, false}, Space{32, false}, Backspace{8, false},
+    Tab{9, false};
+inline constexpr KeyEvent Char(unsigned char c) { return KeyEvent{c, false}; }
+// One key per byte of the text (code page 437).
+std::vector<KeyEvent> Text(std::string_view text);
+// Joins key lists and single keys into one script.
+std::vector<KeyEvent> Seq(std::initializer_list<std::vector<KeyEvent>> parts);
+}  // namespace keys
+
+}  // namespace platform

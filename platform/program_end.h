@@ -1,0 +1,33 @@
+#pragma once
+// The ends of the program. Each one unwinds to main() (or to the test that
+// runs the program) as a ProgramEnd, so that the terminal is always restored
+// and the exit code can be observed.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Error numbers beyond errno.
+inline constexpr int kShortRecordRead = 100;
+inline constexpr int kShortRecordWrite = 101;
+inline constexpr int kOutOfMemory = 203;
+
+struct ProgramEnd {
+  int exitCode = 0;
+  // The one-line report for standard error (an I/O failure), or empty.
+  std::string report;
+  // Whether the page's rows above the console cursor stay in the shell.
+  bool leaveScreen = false;
+};
+
+// Ends the program with exit code 0 after the farewell: the page's rows
+// above the console cursor stay readable in the shell.
+[[noreturn]] void EndProgram();
+// The automatic I/O check: a failure (error number above 0) ends the program
+// at once with exit code and report, e.g. "dvcfg: I/O error 13 (Permission
+// denied) writing DV.CFG". Zero returns.
+void IoCheck(int error, std::string_view operation, std::string_view file);
+[[noreturn]] void IoFailure(int error, std::string_view operation, std::string_view file);
+std::string IoErrorText(int error);
+
+}  // namespace platform

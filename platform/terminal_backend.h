@@ -1,0 +1,45 @@
+#pragma once
+// The backend of the program: the text page shown on a real terminal through
+// ncursesw, keys read from it as the PC keyboard delivers them.
+#include <cstdint>
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/text_page.h"
+
+namespace platform {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal (raw, no echo, keypad, colours); false when the
+  // terminal cannot be used, with the reason in error.
+  bool Start(std::string* error);
+  // Gives the terminal back as it was, dropping input still pending.
+  void Stop();
+  // Whether glyphs beyond ASCII can be shown (a UTF-8 locale).
+  bool Utf8() const { return utf8_; }
+
+  void Present() override;
+  std::optional<KeyEvent> NextKey(bool wait) override;
+  void DiscardInput() override;
+
+ private:
+  bool TooSmall() const;
+  void ShowSizeNotice();
+  void RepaintAll();
+  void DrawCell(int index);
+  int PairFor(std::uint8_t attr, bool* bold);
+
+  bool started_ = false;
+  bool utf8_ = true;
+  bool colour_ = false;
+  bool sixteen_ = false;
+  bool repaint_ = true;
+  bool noticeShown_ = false;
+  int cursorVisibility_ = -1;
+  TextPageBytes shown_{};
+  short pairs_[256] = {};  // attribute -> colour pair, 0 not yet allocated
+  short nextPair_ = 1;
+};
+
+}  // namespace platform

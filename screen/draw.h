@@ -1,0 +1,40 @@
+#pragma once
+// Drawing straight into the text page: texts, frames with shadows, fills, the
+// toolkit's own cursor and colours, and the hardware cursor's shape.
+// Coordinates are columns 1 to 80 and rows 1 to 25; a cell's attribute is
+// background * 16 + foreground. The writers do not clip at column 80: a text
+// goes on at column 1 of the next row. Cells outside the page are never
+// written.
+#include <cstdint>
+#include <string_view>
+
+namespace screen {
+
+struct TextCursorState {
+  std::int16_t background;
+  std::int16_t foreground;
+  std::int16_t column;
+  std::int16_t row;
+};
+
+extern TextCursorState TextCursor;
+
+inline constexpr std::uint8_t kShadowAttr = 8;
+
+enum BoxStyle : int { kSingle = 0, kDouble = 1, kSingleShadow = 2, kDoubleShadow = 3 };
+
+void InitScreen();
+void ResetTextCursor();
+void SetCursorShape(std::uint8_t start, std::uint8_t end);
+void HideCursor();
+void ShowCursor();
+void MoveTo(int column, int row);
+void SetColors(int foreground, int background);
+void WriteAt(int column, int row, int background, int foreground, std::string_view text);
+void WriteHere(std::string_view text);
+void WriteItemLine(std::string_view text);
+void DrawBox(int left, int top, int right, int bottom, int background, int foreground, int style);
+void FillBox(int left, int top, int right, int bottom, int background, int foreground, int reserved,
+             std::uint8_t character);
+
+}  // namespace screen

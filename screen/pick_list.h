@@ -1,0 +1,31 @@
+#pragma once
+// The scrolling pick list and its twin with item numbers and tag marks.
+#include <cstdint>
+
+#include "screen/counted_string.h"
+
+namespace screen {
+
+inline constexpr int kItemTableSize = 255;
+
+// The items of the current list, entries 1 to 255; the caller fills them
+// and sets ItemCount and VisibleRows before each list.
+struct ItemTableState {
+  CountedString<80> entries[kItemTableSize];
+  CountedString<80>& operator[](int k) { return entries[k - 1]; }
+};
+
+extern ItemTableState ItemTable;
+extern std::uint8_t ItemCount;
+extern std::uint8_t VisibleRows;
+
+// Runs the list until ENTER (selection := the highlighted item) or ESC
+// (selection := 0). On entry the selection is the item to start on, 0 for 1.
+void PickList(int column, int row, int normalForeground, int normalBackground, int highlightForeground,
+              int highlightBackground, int scrollBar, std::uint8_t& selection);
+// The same with item numbers and tag marks; SPACE toggles the highlighted
+// item's tag in the given list (1 to 10) of the configuration's area tags.
+void TagList(int column, int row, int normalForeground, int normalBackground, int highlightForeground,
+             int highlightBackground, int scrollBar, std::uint8_t& selection, int list);
+
+}  // namespace screen

@@ -1,0 +1,142 @@
+#include "harness.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/text_page.h"
+#include "ui/lifecycle.h"
+#include "ui/program_state.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempBbs::TempBbs() {
+  previous_ = fs::current_path().string();
+  char pattern[] = "/tmp/dvcfg-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  chmod(path_.c_str(), 0777);
+  fs::current_path(path_);
+}
+
+TempBbs::~TempBbs() {
+  std::error_code ec;
+  fs::current_path(previous_, ec);
+  // Make everything removable again, whatever a test did to the modes.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+namespace {
+platform::HeadlessBackend* headless = nullptr;
+}
+
+platform::HeadlessBackend& Headless() {
+  if (headless == nullptr) headless = new platform::HeadlessBackend;
+  return *headless;
+}
+
+RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::function<void()>& fn,
+                      const std::vector<platform::KeyEvent>& typeAhead) {
+  ui::ResetProgramState();
+  delete headless;
+  headless = new platform::HeadlessBackend;
+  headless->Script(keys);
+  headless->TypeAhead(typeAhead);
+  platform::InstallBackend(headless);
+  RunResult result;
+  try {
+    if (fn)
+      fn();
+    else
+      ui::RunEditor();
+  } catch (const platform::ProgramEnd& end) {
+    result.exitCode = end.exitCode;
+    result.report = end.report;
+    result.leaveScreen = end.leaveScreen;
+  } catch (const platform::ScriptExhausted&) {
+    result.scriptRanOut = true;
+  }
+  result.keysLeft = headless->KeysLeft();
+  platform::InstallBackend(nullptr);
+  return result;
+}
+
+std::string PageRow(int row) { return PageText(1, row, 80); }
+
+std::string PageRowTrimmed(int row) {
+  std::string s = PageRow(row);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string PageText(int column, int row, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t offset = platform::CellOffset(column, row) + static_cast<std::size_t>(i) * 2;
+    if (offset >= platform::kPageBytes) break;
+    s += static_cast<char>(platform::TextPage.bytes[offset]);
+  }
+  return s;
+}
+
+std::string PageDump() {
+  std::string s;
+  for (int row = 1; row <= 25; ++row) {
+    for (char c : PageRow(row)) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      s += (u >= 32 && u < 127) ? c : (u == 0 ? ' ' : '.');
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> DefaultRecordBytes() {
+  std::vector<unsigned char> b(3456, 0);
+  const unsigned char stamp[] = {0x81, 0x66, 0x66, 0x66, 0x66, 0x26};
+  std::copy(std::begin(stamp), std::end(stamp), b.begin());
+  b[6] = 0x81;
+  b[3340] = 0x1E;
+  const std::string missing = " -=[ This File Can Be ReQuested From The SysOp ! =- ";
+  b[3342] = static_cast<unsigned char>(missing.size());
+  std::copy(missing.begin(), missing.end(), b.begin() + 3343);
+  b[3398] = 2;
+  b[3400] = 6;
+  const std::string log = "DV.LOG";
+  std::copy(log.begin(), log.end(), b.begin() + 3401);
+  return b;
+}
+
+int RunAsNobody(const std::function<int()>& fn) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    _exit(fn());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace testing_support

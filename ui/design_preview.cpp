@@ -1,0 +1,4 @@
+#include "ui/design_preview.h"
+namespace ui {
+void ViewDesigns() {}
+}  // namespace ui

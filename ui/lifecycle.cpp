@@ -1,0 +1,117 @@
+#include "ui/lifecycle.h"
+
+#include <string_view>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "screen/draw.h"
+#include "screen/screen_stack.h"
+#include "ui/main_menu.h"
+
+namespace ui {
+
+std::string StartupDirectory;
+
+using namespace screen;
+
+void ShowTitleScreen() {
+  platform::ClearConsoleWindow();
+  HideCursor();
+  PushScreen(1, 1, 80, 25);  // the start screen
+  DrawBox(1, 1, 80, 25, 7, 0, kSingle);
+  FillBox(2, 2, 79, 24, 7, 0, 0, 176);
+  WriteAt(30, 1, 7, 0, " Dorvandine 1.30 ");
+  PushScreen(1, 1, 80, 25);  // the desktop
+  DrawBox(30, 8, 50, 15, 1, 9, kSingleShadow);
+  FillBox(31, 9, 49, 14, 1, 9, 0, ' ');
+  WriteAt(31, 10, 1, 7, "    Dorvandine    ");
+  WriteAt(31, 11, 1, 14, "   Version 1.30   ");
+  WriteAt(31, 13, 1, 15, "  [Configuration] ");
+  platform::FlushKeyboard();
+  platform::ReadKey();
+  PopScreen();
+}
+
+void SavePromptAndEnd() {
+  DrawBox(30, 8, 50, 10, 1, 9, kSingleShadow);
+  FillBox(31, 9, 49, 9, 1, 9, 0, ' ');
+  WriteAt(31, 9, 1, 7, "Save Config ? [Y/N]");
+  std::uint8_t answer;
+  do {
+    answer = platform::ReadKey();
+    if (answer >= 'a' && answer <= 'z') answer -= 32;
+  } while (answer != 27 && answer != 'N' && answer != 'Y');
+  if (answer == 'Y') config::SaveConfig();
+  PopScreen();
+  SetColors(7, 0);
+  platform::ClearConsoleWindow();
+  Farewell();
+}
+
+void RunEditor() {
+  InitScreen();
+  // Ctrl-Break needs no switching off: the terminal runs raw, so Ctrl-C and
+  // its kin arrive as key codes and never as signals.
+  platform::IoCheck(platform::GetCurrentDirectory(StartupDirectory), "reading", "the current directory");
+  ShowTitleScreen();
+  config::SetDefaultConfig();
+  config::LoadConfig();
+  MainMenu();
+  SavePromptAndEnd();
+  Farewell();  // not reached: the save prompt ends the program
+}
+
+namespace {
+
+struct ErrorLines {
+  std::string_view row7;
+  std::string_view row8;
+};
+
+ErrorLines LinesOf(std::uint8_t code) {
+  switch (code) {
+    case 1:
+      return {" CONFIG file is Defected or not Current version -                ",
+              " Try Running CFGUPGRD.EXE otherwise Delete DV.CFG ."};
+    case 2: return {" Unable to access directory : ", std::string_view("                                                     ", 53)};
+    case 3:
+      return {" Unable to read FILES.RA from directory : ",
+              " you MUST setup the Directories before trying to access areas."};
+    case 8: return {" Error in reading FILES.RA ! ", {}};
+    case 9: return {" Unable to read Design file (AREA.CFG/STAT.CFG) ", {}};
+    default: return {{}, {}};
+  }
+}
+
+}  // namespace
+
+void ShowErrorScreen(std::uint8_t code) {
+  SetColors(7, 0);
+  platform::ClearConsoleWindow();
+  platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
+  platform::IoCheck(platform::ChangeDirectory(StartupDirectory), "changing to", StartupDirectory);
+  if (code != 1) config::SaveConfig();
+  DrawBox(2, 2, 78, 9, 0, 7, kSingle);
+  WriteAt(20, 4, 0, 7, " Dorvandine 1.30 Error-handler ");
+  platform::ConsoleGotoXY(1, 10);
+  const ErrorLines lines = LinesOf(code);
+  std::string row7(lines.row7);
+  // The message and the path are one text of at most 255 characters.
+  if (code == 2 || code == 3) row7 = (row7 + std::string(config::ConfigRecord.RaPath.View())).substr(0, 255);
+  WriteAt(10, 7, 0, 7, row7);
+  if (!lines.row8.empty()) WriteAt(10, 8, 0, 7, lines.row8);
+  Farewell();
+}
+
+void Farewell() {
+  platform::ConsoleWrite("Thank you for using Dorvandine 1.30 !");
+  platform::ConsoleLineEnd();
+  ShowCursor();
+  platform::EndProgram();
+}
+
+}  // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+// The program's life from start to end: the title screen, the load, the main
+// menu, the save prompt, the farewell, and the error screen.
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// The current directory at start-up, held exactly as the system reported it
+// so that the program can always return to it.
+extern std::string StartupDirectory;
+
+// The whole run; ends only by throwing platform::ProgramEnd (through
+// Farewell or the I/O check).
+[[noreturn]] void RunEditor();
+
+void ShowTitleScreen();
+void SavePromptAndEnd();
+// Shows the error screen of code 1, 2, 3, 8 or 9 and ends the program; for
+// every code but 1 the settings are saved first.
+[[noreturn]] void ShowErrorScreen(std::uint8_t code);
+[[noreturn]] void Farewell();
+
+}  // namespace ui

@@ -1,0 +1,4 @@
+#include "ui/lists_filenames.h"
+namespace ui {
+void EditListsFilenames() {}
+}  // namespace ui

@@ -1,0 +1,4 @@
+#include "ui/lists_management.h"
+namespace ui {
+void ManageLists() {}
+}  // namespace ui

@@ -1,0 +1,4 @@
+#include "ui/misc_settings.h"
+namespace ui {
+void EditMiscSettings() {}
+}  // namespace ui

@@ -1,0 +1,5 @@
+#pragma once
+namespace ui {
+// The Miscellaneous settings screen.
+void EditMiscSettings();
+}  // namespace ui

@@ -1,0 +1,38 @@
+#include "ui/program_state.h"
+
+
+#include "config/area_reader.h"
+#include "config/config_record.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/text_page.h"
+#include "screen/draw.h"
+#include "screen/pick_list.h"
+#include "screen/screen_stack.h"
+#include "ui/help_box.h"
+#include "ui/lifecycle.h"
+#include "ui/main_menu.h"
+
+namespace ui {
+
+void ResetProgramState() {
+  platform::TextPage = {};
+  platform::CursorShape = {};
+  platform::ResetConsole();
+  platform::ResetKeyboard();
+  platform::FileMode = platform::kOpenReadWrite;
+  screen::ClearScreenStack();
+  screen::TextCursor = {0, 1, 1, 1};
+  screen::ItemTable = {};
+  screen::ItemCount = 0;
+  screen::VisibleRows = 0;
+  config::ConfigRecord = {};
+  config::AreaTable = {};
+  config::AreaCount = 0;
+  HelpLines = {};
+  MenuChoice = 0;
+  StartupDirectory.clear();
+}
+
+}  // namespace ui
