@@ -1,10 +1,79 @@
 #include "config/area_reader.h"
 
+#include <cstddef>
+#include <string_view>
+
+#include "config/config_record.h"
+#include "platform/dos_files.h"
+#include "platform/program_end.h"
+#include "ui/lifecycle.h"
+
 namespace config {
 
 AreaTableState AreaTable{};
 std::int16_t AreaCount = 0;
 
-void ReadAreas(RaLayout) {}
+namespace {
+
+constexpr std::string_view kAreaFileName = "FILES.RA";
+
+struct RecordShape {
+  std::size_t size;        // bytes per record
+  std::size_t nameOffset;  // where the name's length byte stands
+};
+
+constexpr RecordShape ShapeOf(RaLayout layout) {
+  return layout == RaLayout::k1xx ? RecordShape{126, 0} : RecordShape{168, 4};
+}
+
+constexpr std::size_t kLargestRecord = 168;
+
+// The area name of one record, cut to 40 characters. The length byte comes
+// from the file, so it is also cut to the characters the record holds.
+std::string_view NameIn(const std::uint8_t* record, RecordShape shape) {
+  const std::size_t room = shape.size - shape.nameOffset - 1;
+  std::size_t length = record[shape.nameOffset];
+  if (length > room) length = room;
+  if (length > 40) length = 40;
+  return {reinterpret_cast<const char*>(record + shape.nameOffset + 1), length};
+}
+
+}  // namespace
+
+void ReadAreas(RaLayout layout) {
+  const RecordShape shape = ShapeOf(layout);
+
+  // A relative RaPath is taken from the root, wherever the editor started.
+  platform::IoCheck(platform::ChangeDosDirectory("\\"), "changing to", "\\");
+
+  // "C:\RA\" is stored back as "C:\RA " (same length): the blank is kept in
+  // the setting and is harmless, since trailing blanks are no part of a name.
+  CountedString<55>& path = ConfigRecord.RaPath;
+  const std::size_t pathLength = path.Length();
+  if (pathLength > 0 && path.At(pathLength) == '\\') path.At(pathLength) = ' ';
+
+  if (platform::ChangeDosDirectory(path.View()) != 0) ui::ShowErrorScreen(2);
+
+  // Remote-Access may be running: read and write access, others denied
+  // writing. The mode stays in force for every later open.
+  platform::FileMode = platform::kOpenReadWriteDenyWrite;
+
+  platform::RecordFile file;
+  if (file.Open(kAreaFileName, shape.size) != 0) ui::ShowErrorScreen(3);
+
+  AreaCount = 0;
+  std::uint8_t record[kLargestRecord];
+  for (;;) {
+    bool atEnd = false;
+    platform::IoCheck(file.AtEnd(atEnd), "testing the end of", kAreaFileName);
+    if (atEnd || AreaCount >= kMaxAreas) break;
+    ++AreaCount;
+    if (file.Read(record) != 0) ui::ShowErrorScreen(8);
+    AreaTable[AreaCount].Assign(NameIn(record, shape));
+  }
+  platform::IoCheck(file.Close(), "closing", kAreaFileName);
+
+  platform::IoCheck(platform::ChangeDirectory(ui::StartupDirectory), "changing to", ui::StartupDirectory);
+}
 
 }  // namespace config

@@ -181,6 +181,18 @@ TEST(PtyTerminal, PrimaryScreenComesBackWhenTheProgramLeavesTheAlternateOne) {
   EXPECT_EQ(t.BytesSince(t.Mark()), "");
 }
 
+TEST(PtyTerminal, KeepsLinesThatScrollOffThePrimaryScreen) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.Start(Sh("i=1; while [ $i -le 30 ]; do echo \"line $i\"; i=$((i+1)); done"))) << t.Error();
+  EXPECT_EQ(t.WaitForExit(), ExitStatus::Exited(0));
+  // 30 lines and a final newline on 25 rows: lines 1-6 scrolled away.
+  std::vector<std::string> expected_screen;
+  for (int i = 7; i <= 30; ++i) expected_screen.push_back("line " + std::to_string(i));
+  expected_screen.push_back("");
+  EXPECT_EQ(t.ScreenLines(), expected_screen) << t.ScreenDump();
+  EXPECT_EQ(t.Scrollback(), (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5", "line 6"}));
+}
+
 TEST(PtyTerminal, ReportsHowTheProgramEnded) {
   const struct {
     const char* script;
@@ -207,10 +219,15 @@ TEST(PtyTerminal, ReportsHowTheProgramEnded) {
     EXPECT_EQ(t.RowTextTrimmed(1), "last words") << t.ScreenDump();
   }
   {
-    // A signal sent from the test: the child does not inherit ignored or
-    // blocked signals from the test process.
+    // A signal sent from the test reaches the program even though the test
+    // process ignores it: ignored signals are not inherited.
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &saved);
     PtyTerminal t;
-    ASSERT_TRUE(t.Start(Sh("exec sleep 30"))) << t.Error();
+    const bool started = t.Start(Sh("exec sleep 30"));
+    sigaction(SIGINT, &saved, nullptr);
+    ASSERT_TRUE(started) << t.Error();
     EXPECT_TRUE(t.Running());
     EXPECT_TRUE(t.Signal(SIGINT));
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Signalled(SIGINT));
