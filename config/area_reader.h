@@ -19,6 +19,10 @@ struct AreaTableState {
 extern AreaTableState AreaTable;
 extern std::int16_t AreaCount;
 
+// Reads FILES.RA from the directory RaPath into AreaTable (at most 200
+// areas) and sets AreaCount; returns in StartupDirectory. A directory that
+// cannot be reached, a file that cannot be opened and a record that cannot be
+// read whole end the program through error screens 2, 3 and 8.
 void ReadAreas(RaLayout layout);
 
 }  // namespace config

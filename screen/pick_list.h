@@ -20,7 +20,10 @@ extern std::uint8_t ItemCount;
 extern std::uint8_t VisibleRows;
 
 // Runs the list until ENTER (selection := the highlighted item) or ESC
-// (selection := 0). On entry the selection is the item to start on, 0 for 1.
+// (selection := 0). On entry the selection is the item to start on, 0 for 1;
+// a start past ItemCount starts on the last item. A list with fewer items
+// than rows keeps its highlight on the items and draws the rows behind them
+// blank; with no items only ENTER and ESC do anything, and both give 0.
 void PickList(int column, int row, int normalForeground, int normalBackground, int highlightForeground,
               int highlightBackground, int scrollBar, std::uint8_t& selection);
 // The same with item numbers and tag marks; SPACE toggles the highlighted

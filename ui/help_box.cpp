@@ -1,10 +1,25 @@
 #include "ui/help_box.h"
 
+#include "screen/draw.h"
+
 namespace ui {
 
 HelpLinesState HelpLines{};
 
-void OpenHelpBox() {}
-void ShowHelpLines() {}
+void OpenHelpBox() {
+  for (auto& line : HelpLines.lines) line.length = 0;
+  screen::DrawBox(3, 19, 78, 24, 4, 12, screen::kDouble);
+  screen::FillBox(4, 20, 77, 23, 4, 12, 0, ' ');
+  screen::WriteAt(36, 19, 4, 7, "Help Box");
+}
+
+void ShowHelpLines() {
+  // Line 1 is always written; the rest up to the first empty line. Lines are
+  // not clipped to the box.
+  for (int k = 1; k <= 5; ++k) {
+    screen::WriteAt(4, 19 + k, 4, 15, HelpLines[k].View());
+    if (k == 5 || HelpLines[k + 1].length == 0) break;
+  }
+}
 
 }  // namespace ui

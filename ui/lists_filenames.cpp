@@ -1,4 +1,70 @@
 #include "ui/lists_filenames.h"
+
+#include <cstdint>
+#include <string>
+
+#include "config/config_record.h"
+#include "screen/counted_string.h"
+#include "screen/draw.h"
+#include "screen/line_editor.h"
+#include "screen/pick_list.h"
+#include "screen/screen_stack.h"
+#include "screen/text_helpers.h"
+#include "ui/help_box.h"
+
 namespace ui {
-void EditListsFilenames() {}
+namespace {
+
+constexpr int kNameColumn = 9;
+constexpr int kNameWidth = 60;
+
+// List i stands on row i + 6.
+int RowOf(int list) { return list + 6; }
+
+void DrawLists() {
+  for (int i = 1; i <= config::kLists; ++i)
+    screen::WriteAt(6, RowOf(i), 1, 7, screen::IntToText(static_cast<std::int16_t>(i)));
+  // The empty frame also blanks whatever a longer earlier name left behind.
+  const std::string frame = "[" + std::string(kNameWidth, ' ') + "]";
+  for (int i = 1; i <= config::kLists; ++i) screen::WriteAt(8, RowOf(i), 1, 9, frame);
+  for (int i = 1; i <= config::kLists; ++i)
+    screen::WriteAt(kNameColumn, RowOf(i), 1, 7, config::ConfigRecord.ListFile(i).View());
+}
+
+void EditName(int list) {
+  screen::CountedString<60>& name = config::ConfigRecord.ListFile(list);
+  screen::Text255 working{};
+  working.Assign(name.View());
+  screen::EditLine(kNameColumn, RowOf(list), 1, 7, kNameWidth, working);
+  // A name left as it was keeps its stored bytes, a damaged length byte
+  // included; only a changed name is written back, cut to 60.
+  if (working.View() != name.View()) name.Assign(working.View());
+}
+
+}  // namespace
+
+void EditListsFilenames() {
+  screen::PushScreen(1, 1, 80, 25);
+  OpenHelpBox();
+  HelpLines[1].Assign(" In this section you will Enter the Paths+/Filenames of the lists.");
+  HelpLines[2].Assign(" ");
+  HelpLines[3].Assign("* The 1st List is should be the main ALLFILES list.");
+  ShowHelpLines();
+  screen::DrawBox(4, 6, 71, 17, 1, 9, screen::kSingleShadow);
+  screen::FillBox(5, 7, 70, 16, 1, 9, 0, ' ');
+
+  std::uint8_t chosen = 1;
+  for (;;) {
+    DrawLists();
+    for (int i = 1; i <= config::kLists; ++i)
+      screen::ItemTable[i].Assign(screen::IntToText(static_cast<std::int16_t>(i)));
+    screen::ItemCount = config::kLists;
+    screen::VisibleRows = config::kLists;
+    screen::PickList(6, 7, 7, 1, 0, 7, 0, chosen);
+    if (chosen == 0) break;
+    EditName(chosen);
+  }
+  screen::PopScreen();
+}
+
 }  // namespace ui

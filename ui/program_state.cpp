@@ -10,6 +10,7 @@
 #include "screen/draw.h"
 #include "screen/pick_list.h"
 #include "screen/screen_stack.h"
+#include "ui/design_render.h"
 #include "ui/help_box.h"
 #include "ui/lifecycle.h"
 #include "ui/main_menu.h"
@@ -33,6 +34,9 @@ void ResetProgramState() {
   HelpLines = {};
   MenuChoice = 0;
   StartupDirectory.clear();
+  DesignLines = {};
+  DesignLineCount = 0;
+  PreviewLine = {};
 }
 
 }  // namespace ui

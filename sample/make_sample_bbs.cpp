@@ -1,0 +1,175 @@
+// Fills a scratch copy of the sample BBS with what only run time can know:
+// Remote-Access's FILES.RA in both record layouts, and a DV.CFG whose
+// Remote-Access directory is the scratch directory's own, as a DOS path.
+//
+//   make-sample-bbs DIR
+//
+// DIR/RA/FILES.RA   36 areas in the 2.xx layout (168-byte records)
+// DIR/RA1/FILES.RA  24 areas in the 1.xx layout (126-byte records)
+// DIR/DV.CFG        RaPath "C:\...\RA", RaVersion 2.0; an existing DV.CFG
+//                   keeps everything else, a new one gets the defaults and
+//                   three list file names.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string_view> kAreas2xx = {
+    "BBS Software & Utilities",
+    "Remote-Access Add-Ons",
+    "Mailers & Front Ends",
+    "Echomail Processors",
+    "Nodelists & Nodediffs",
+    "Archivers & Compression",
+    "Communication Programs",
+    "Door Games",
+    "DOS Utilities",
+    "Disk & File Utilities",
+    "Anti-Virus Programs",
+    "Programming: Pascal",
+    "Programming: C and C++",
+    "Programming: Assembler",
+    "Text Editors",
+    "Word Processing",
+    "Spreadsheets & Databases",
+    "Graphics & Paint Programs",
+    "GIF & PCX Pictures",
+    "Sound Blaster & Music",
+    "Educational Software",
+    "Science & Mathematics",
+    "Ham Radio",
+    "Home & Personal Finance",
+    "Business Programs",
+    "Arcade Games",
+    "Adventure & Role Playing Games",
+    "Strategy & Board Games",
+    "Windows 3.1 Utilities",
+    "Windows 3.1 Games",
+    "OS/2 Programs",
+    "Printer Utilities & Fonts",
+    "Electronic Magazines & Texts",
+    "FidoNet Policy & Information",
+    "SysOp Only: New Uploads",
+    "Local Uploads (Unchecked)",
+};
+
+const std::vector<std::string_view> kAreas1xx = {
+    "General Uploads",
+    "BBS Utilities",
+    "RA 1.xx Add-Ons",
+    "Mailers",
+    "Nodelists",
+    "Archivers",
+    "Comm Programs",
+    "Door Games",
+    "DOS Utilities",
+    "Disk Utilities",
+    "Virus Scanners",
+    "Turbo Pascal",
+    "C Programming",
+    "Editors",
+    "Word Processors",
+    "Databases",
+    "Graphics",
+    "Music & Sound",
+    "Education",
+    "Ham Radio",
+    "Finance",
+    "Games",
+    "Windows",
+    "Text Files",
+};
+
+// One record per name: the name's length byte at the layout's offset, the
+// characters behind it, every other byte zero (the editor reads nothing else).
+bool WriteFilesRa(const fs::path& dir, std::size_t recordSize, std::size_t nameOffset,
+                  const std::vector<std::string_view>& names) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / "FILES.RA", std::ios::binary | std::ios::trunc);
+  for (std::string_view name : names) {
+    std::vector<char> record(recordSize, 0);
+    record[nameOffset] = static_cast<char>(name.size());
+    name.copy(record.data() + nameOffset + 1, name.size());
+    out.write(record.data(), static_cast<std::streamsize>(record.size()));
+  }
+  return static_cast<bool>(out);
+}
+
+// "C:" and the path with backslashes; empty when it cannot be one.
+std::string DosPathOf(const fs::path& path) {
+  std::string dos = "C:";
+  for (char c : path.string()) {
+    if (static_cast<unsigned char>(c) >= 128 || c < 32) return {};
+    dos += c == '/' ? '\\' : c;
+  }
+  return dos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-sample-bbs DIR\n");
+    return 2;
+  }
+  std::error_code ec;
+  const fs::path dir = fs::canonical(argv[1], ec);
+  if (ec) {
+    std::fprintf(stderr, "make-sample-bbs: %s: %s\n", argv[1], ec.message().c_str());
+    return 1;
+  }
+
+  if (!WriteFilesRa(dir / "RA", 168, 4, kAreas2xx) || !WriteFilesRa(dir / "RA1", 126, 0, kAreas1xx)) {
+    std::fprintf(stderr, "make-sample-bbs: cannot write FILES.RA under %s\n", dir.c_str());
+    return 1;
+  }
+
+  const std::string raPath = DosPathOf(dir / "RA");
+  if (raPath.empty() || raPath.size() > config::ConfigRecord.RaPath.kCapacity) {
+    std::fprintf(stderr, "make-sample-bbs: %s cannot be a Remote-Access path of at most 55 characters\n",
+                 (dir / "RA").c_str());
+    return 1;
+  }
+
+  // Keep a DV.CFG that the sample brings (and whatever follows its record).
+  const fs::path cfgPath = dir / config::kConfigFileName;
+  std::vector<char> bytes;
+  {
+    std::ifstream in(cfgPath, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto* record = reinterpret_cast<char*>(config::RecordBytes(config::ConfigRecord));
+  if (bytes.size() >= config::kConfigRecordSize) {
+    std::copy(bytes.begin(), bytes.begin() + config::kConfigRecordSize, record);
+  } else {
+    config::SetDefaultConfig();
+    config::ConfigRecord.ListFile(1).Assign("C:\\BBS\\LISTS\\ALLFILES.TXT");
+    config::ConfigRecord.ListFile(2).Assign("C:\\BBS\\LISTS\\PROGRAMS.TXT");
+    config::ConfigRecord.ListFile(3).Assign("GAMES.TXT");
+    bytes.assign(config::kConfigRecordSize, 0);
+  }
+  config::ConfigRecord.RaPath.Assign(raPath);
+  config::ConfigRecord.RaVersion = config::kReal2_0;
+  std::copy(record, record + config::kConfigRecordSize, bytes.begin());
+
+  std::ofstream out(cfgPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "make-sample-bbs: cannot write %s\n", cfgPath.c_str());
+    return 1;
+  }
+  std::printf("Remote-Access 2.xx areas: %s (set in DV.CFG)\n", raPath.c_str());
+  std::printf("Remote-Access 1.xx areas: %s\n", DosPathOf(dir / "RA1").c_str());
+  return 0;
+}
