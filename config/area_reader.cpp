@@ -17,20 +17,9 @@ namespace {
 
 constexpr std::string_view kAreaFileName = "FILES.RA";
 
-struct RecordShape {
-  std::size_t size;        // bytes per record
-  std::size_t nameOffset;  // where the name's length byte stands
-};
-
-constexpr RecordShape ShapeOf(RaLayout layout) {
-  return layout == RaLayout::k1xx ? RecordShape{126, 0} : RecordShape{168, 4};
-}
-
-constexpr std::size_t kLargestRecord = 168;
-
 // The area name of one record, cut to 40 characters. The length byte comes
 // from the file, so it is also cut to the characters the record holds.
-std::string_view NameIn(const std::uint8_t* record, RecordShape shape) {
+std::string_view NameIn(const std::uint8_t* record, AreaRecordShape shape) {
   const std::size_t room = shape.size - shape.nameOffset - 1;
   std::size_t length = record[shape.nameOffset];
   if (length > room) length = room;
@@ -41,7 +30,7 @@ std::string_view NameIn(const std::uint8_t* record, RecordShape shape) {
 }  // namespace
 
 void ReadAreas(RaLayout layout) {
-  const RecordShape shape = ShapeOf(layout);
+  const AreaRecordShape shape = AreaRecordShapeOf(layout);
 
   // A relative RaPath is taken from the root, wherever the editor started.
   platform::IoCheck(platform::ChangeDosDirectory("\\"), "changing to", "\\");
@@ -62,7 +51,7 @@ void ReadAreas(RaLayout layout) {
   if (file.Open(kAreaFileName, shape.size) != 0) ui::ShowErrorScreen(3);
 
   AreaCount = 0;
-  std::uint8_t record[kLargestRecord];
+  std::uint8_t record[kLargestAreaRecord];
   for (;;) {
     bool atEnd = false;
     platform::IoCheck(file.AtEnd(atEnd), "testing the end of", kAreaFileName);

@@ -2,11 +2,10 @@
 // The reader of Remote-Access's FILES.RA.
 #include <cstdint>
 
+#include "config/area_record.h"
 #include "screen/counted_string.h"
 
 namespace config {
-
-enum class RaLayout { k1xx, k2xx };
 
 inline constexpr int kAreaTableSize = 255;
 inline constexpr int kMaxAreas = 200;

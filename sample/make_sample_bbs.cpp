@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "config/area_record.h"
 #include "config/config_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string_view> kAreas2xx = {
+const std::vector<std::string> kAreas2xx = {
     "BBS Software & Utilities",
     "Remote-Access Add-Ons",
     "Mailers & Front Ends",
@@ -64,7 +65,7 @@ const std::vector<std::string_view> kAreas2xx = {
     "Local Uploads (Unchecked)",
 };
 
-const std::vector<std::string_view> kAreas1xx = {
+const std::vector<std::string> kAreas1xx = {
     "General Uploads",
     "BBS Utilities",
     "RA 1.xx Add-Ons",
@@ -91,18 +92,12 @@ const std::vector<std::string_view> kAreas1xx = {
     "Text Files",
 };
 
-// One record per name: the name's length byte at the layout's offset, the
-// characters behind it, every other byte zero (the editor reads nothing else).
-bool WriteFilesRa(const fs::path& dir, std::size_t recordSize, std::size_t nameOffset,
-                  const std::vector<std::string_view>& names) {
+// One record per name, every other byte zero (the editor reads nothing else).
+bool WriteFilesRa(const fs::path& dir, config::RaLayout layout, const std::vector<std::string>& names) {
   fs::create_directories(dir);
+  const std::vector<unsigned char> bytes = config::EncodeAreaRecords(layout, names);
   std::ofstream out(dir / "FILES.RA", std::ios::binary | std::ios::trunc);
-  for (std::string_view name : names) {
-    std::vector<char> record(recordSize, 0);
-    record[nameOffset] = static_cast<char>(name.size());
-    name.copy(record.data() + nameOffset + 1, name.size());
-    out.write(record.data(), static_cast<std::streamsize>(record.size()));
-  }
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -130,7 +125,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!WriteFilesRa(dir / "RA", 168, 4, kAreas2xx) || !WriteFilesRa(dir / "RA1", 126, 0, kAreas1xx)) {
+  if (!WriteFilesRa(dir / "RA", config::RaLayout::k2xx, kAreas2xx) ||
+      !WriteFilesRa(dir / "RA1", config::RaLayout::k1xx, kAreas1xx)) {
     std::fprintf(stderr, "make-sample-bbs: cannot write FILES.RA under %s\n", dir.c_str());
     return 1;
   }

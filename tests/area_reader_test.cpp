@@ -27,21 +27,7 @@ namespace {
 
 constexpr std::size_t kRaPathOffset = 12;
 
-std::size_t RecordSize(RaLayout layout) { return layout == RaLayout::k1xx ? 126 : 168; }
-std::size_t NameOffset(RaLayout layout) { return layout == RaLayout::k1xx ? 0 : 4; }
-
-// A FILES.RA of the layout with one record per name. Every byte outside the
-// names is 0xA5, so that a name read from the wrong offset shows as junk.
-std::vector<unsigned char> RaFile(RaLayout layout, const std::vector<std::string>& names) {
-  const std::size_t size = RecordSize(layout), at = NameOffset(layout);
-  std::vector<unsigned char> bytes(size * names.size(), 0xA5);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    unsigned char* record = bytes.data() + i * size;
-    record[at] = static_cast<unsigned char>(names[i].size());
-    std::copy(names[i].begin(), names[i].end(), record + at + 1);
-  }
-  return bytes;
-}
+std::size_t NameOffset(RaLayout layout) { return config::AreaRecordShapeOf(layout).nameOffset; }
 
 std::vector<std::string> NumberedNames(int count) {
   std::vector<std::string> names;
@@ -49,13 +35,6 @@ std::vector<std::string> NumberedNames(int count) {
   return names;
 }
 
-// The DOS form of a Linux path: "/tmp/x/RA" is "C:\tmp\x\RA".
-std::string DosPath(const std::string& linuxPath) {
-  std::string dos = "C:" + linuxPath;
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -101,7 +80,7 @@ TEST(AreaReader, ReadsNamesOfBothLayoutsInRecordOrder) {
   const std::vector<std::string> names = {"Uploads", "", "Utilities", longName, "Games"};
   for (RaLayout layout : {RaLayout::k1xx, RaLayout::k2xx}) {
     RaSetup s;
-    s.Write(RaFile(layout, names));
+    s.Write(FilesRa(layout, names));
     const RunResult r = Read(s.bbs.Path(), DosPath(s.raDir), layout);
     ASSERT_EQ(r.exitCode, kReturned) << PageDump();
     ASSERT_EQ(AreaCount, 5);
@@ -122,7 +101,7 @@ TEST(AreaReader, CountsRecordsUpTo200) {
   };
   for (const Case c : {Case{0, 0}, Case{1, 1}, Case{200, 200}, Case{250, 200}}) {
     RaSetup s;
-    s.Write(RaFile(RaLayout::k2xx, NumberedNames(c.records)));
+    s.Write(FilesRa(RaLayout::k2xx, NumberedNames(c.records)));
     const RunResult r = Read(s.bbs.Path(), DosPath(s.raDir), RaLayout::k2xx);
     ASSERT_EQ(r.exitCode, kReturned) << c.records;
     EXPECT_EQ(AreaCount, c.expected) << c.records;
@@ -136,7 +115,7 @@ TEST(AreaReader, CountsRecordsUpTo200) {
 TEST(AreaReader, ALengthByteBeyondTheRecordReadsOnlyTheRecordsFirst40Characters) {
   for (RaLayout layout : {RaLayout::k1xx, RaLayout::k2xx}) {
     RaSetup s;
-    std::vector<unsigned char> bytes = RaFile(layout, {"x", "Second"});
+    std::vector<unsigned char> bytes = FilesRa(layout, {"x", "Second"});
     bytes[NameOffset(layout)] = 255;
     s.Write(bytes);
     Read(s.bbs.Path(), DosPath(s.raDir), layout);
@@ -160,7 +139,7 @@ TEST(AreaReader, APartialRecordAmongTheFirst200IsError8WithTheSettingsSaved) {
   };
   for (const Case& c : cases) {
     RaSetup s;
-    std::vector<unsigned char> bytes = RaFile(c.written, NumberedNames(c.records));
+    std::vector<unsigned char> bytes = FilesRa(c.written, NumberedNames(c.records));
     bytes.resize(bytes.size() + c.extraBytes, 0);
     s.Write(bytes);
     const RunResult r = Read(s.bbs.Path(), DosPath(s.raDir), c.read);
@@ -176,7 +155,7 @@ TEST(AreaReader, APartialRecordAmongTheFirst200IsError8WithTheSettingsSaved) {
 
 TEST(AreaReader, APartialRecordBehindThe200thIsNeverReached) {
   RaSetup s;
-  std::vector<unsigned char> bytes = RaFile(RaLayout::k1xx, NumberedNames(200));
+  std::vector<unsigned char> bytes = FilesRa(RaLayout::k1xx, NumberedNames(200));
   bytes.resize(bytes.size() + 5, 0);
   s.Write(bytes);
   const RunResult r = Read(s.bbs.Path(), DosPath(s.raDir), RaLayout::k1xx);
@@ -186,7 +165,7 @@ TEST(AreaReader, APartialRecordBehindThe200thIsNeverReached) {
 
 TEST(AreaReader, TrailingBackslashBecomesABlankInTheSetting) {
   RaSetup s;
-  s.Write(RaFile(RaLayout::k1xx, {"One"}));
+  s.Write(FilesRa(RaLayout::k1xx, {"One"}));
   const std::string path = DosPath(s.raDir);
 
   Read(s.bbs.Path(), path + "\\", RaLayout::k1xx);
@@ -216,13 +195,13 @@ TEST(AreaReader, PathFormsThatReachTheDirectory) {
   RaSetup s;
   const std::string sub = s.bbs.File("BBS/Ra");
   fs::create_directories(sub);
-  WriteFileBytes(sub + "/files.ra", RaFile(RaLayout::k1xx, {"Lower-case file"}));
-  s.Write(RaFile(RaLayout::k1xx, {"Plain"}));
+  WriteFileBytes(sub + "/files.ra", FilesRa(RaLayout::k1xx, {"Lower-case file"}));
+  s.Write(FilesRa(RaLayout::k1xx, {"Plain"}));
   // A decoy where a relative path would land if it were taken from the
   // start-up directory instead of the root.
   const std::string relative = s.raDir.substr(1);  // "tmp/dvcfg-test-XXXXXX/RA"
   fs::create_directories(s.bbs.File(relative));
-  WriteFileBytes(s.bbs.File(relative) + "/FILES.RA", RaFile(RaLayout::k1xx, {"Decoy"}));
+  WriteFileBytes(s.bbs.File(relative) + "/FILES.RA", FilesRa(RaLayout::k1xx, {"Decoy"}));
 
   struct Case {
     std::string path;
@@ -297,7 +276,7 @@ TEST(AreaReader, AFileThatCannotBeOpenedIsError3) {
   fs::remove(s.raDir + "/FILES.RA");
 
   // Another program holds it open for writing (an exclusive lock).
-  s.Write(RaFile(RaLayout::k1xx, {"Locked"}));
+  s.Write(FilesRa(RaLayout::k1xx, {"Locked"}));
   const int fd = open((s.raDir + "/FILES.RA").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
@@ -307,7 +286,7 @@ TEST(AreaReader, AFileThatCannotBeOpenedIsError3) {
 
 TEST(AreaReader, AReadOnlyFileIsError3ForAnOrdinaryUser) {
   RaSetup s;
-  s.Write(RaFile(RaLayout::k1xx, {"Read only"}));
+  s.Write(FilesRa(RaLayout::k1xx, {"Read only"}));
   chmod((s.raDir + "/FILES.RA").c_str(), 0444);
   const std::string startup = s.bbs.Path(), path = DosPath(s.raDir);
   const int status = RunAsNobody([&] {
@@ -319,7 +298,7 @@ TEST(AreaReader, AReadOnlyFileIsError3ForAnOrdinaryUser) {
 
 TEST(AreaReader, AFailingReturnToTheStartupDirectoryEndsThroughTheIoCheck) {
   RaSetup s;
-  s.Write(RaFile(RaLayout::k1xx, {"One"}));
+  s.Write(FilesRa(RaLayout::k1xx, {"One"}));
   const RunResult r = Read(s.bbs.File("gone"), DosPath(s.raDir), RaLayout::k1xx);
   EXPECT_EQ(r.exitCode, ENOENT);
   EXPECT_NE(r.report.find("I/O error 2"), std::string::npos) << r.report;

@@ -128,6 +128,17 @@ std::vector<unsigned char> DefaultRecordBytes() {
   return b;
 }
 
+std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names) {
+  return config::EncodeAreaRecords(layout, names, 0xA5);
+}
+
+std::string DosPath(const std::string& linuxPath) {
+  std::string dos = "C:" + linuxPath;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return dos;
+}
+
 int RunAsNobody(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {

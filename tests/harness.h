@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/area_record.h"
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/program_end.h"
@@ -55,6 +56,12 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 // The 3456 bytes of a new DV.CFG, built by hand from the record's layout.
 std::vector<unsigned char> DefaultRecordBytes();
+
+// A FILES.RA with one record per name; every other byte is 0xA5, so that a
+// name read from the wrong offset shows as junk.
+std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
+// The DOS form of a Linux path: "/tmp/x/RA" is "C:\tmp\x\RA".
+std::string DosPath(const std::string& linuxPath);
 
 // Runs fn in a child process under the unprivileged user "nobody" and returns
 // the child's exit status (for permission tests that root would not feel).

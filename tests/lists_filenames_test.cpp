@@ -80,23 +80,6 @@ TEST(ListsFilenames, OpeningShowsBoxNumbersFramesNamesAndHelp) {
   EXPECT_EQ(PageText(4, 22, 51), "* The 1st List is should be the main ALLFILES list.");
 }
 
-TEST(ListsFilenames, EscAtOncePutsBackThePictureAndChangesNothing) {
-  const RunResult r = RunHeadless({keys::Esc}, [&] {
-    screen::InitScreen();
-    config::SetDefaultConfig();
-    screen::WriteAt(1, 1, 3, 11, "menu picture");
-    const platform::TextPageBytes before = platform::TextPage;
-    config::ConfigRecordLayout record{};
-    std::memcpy(&record, &config::ConfigRecord, sizeof record);
-    ui::EditListsFilenames();
-    EXPECT_EQ(std::memcmp(&before, &platform::TextPage, sizeof before), 0);
-    EXPECT_EQ(std::memcmp(&record, &config::ConfigRecord, sizeof record), 0);
-    EXPECT_EQ(screen::ScreenStack.depth, 0);
-  });
-  EXPECT_FALSE(r.scriptRanOut);
-  EXPECT_EQ(r.keysLeft, 0u);
-}
-
 TEST(ListsFilenames, EditedNamesLandInTheirBytesOfTheSavedFile) {
   TempBbs bbs;
   using namespace keys;

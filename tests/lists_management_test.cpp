@@ -37,16 +37,6 @@ constexpr std::string_view kChooserHelp3 = "* The 1st List is should be the main
 constexpr std::string_view kAreaHelp1 = "Here you can TAG/UNTAG the area you wish to include in the list.";
 constexpr std::string_view kAreaHelp2 = "SPACE - Tagging/Untagging or ESC/ENTER to quit.";
 
-// FILES.RA records: the name at the layout's offset, 0xA5 everywhere else.
-std::vector<unsigned char> RaFile(RaLayout layout, const std::vector<std::string>& names) {
-  const std::size_t size = layout == RaLayout::k1xx ? 126 : 168, at = layout == RaLayout::k1xx ? 0 : 4;
-  std::vector<unsigned char> bytes(size * names.size(), 0xA5);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    bytes[i * size + at] = static_cast<unsigned char>(names[i].size());
-    std::copy(names[i].begin(), names[i].end(), bytes.begin() + static_cast<long>(i * size + at + 1));
-  }
-  return bytes;
-}
 
 // "Area 1" to "Area n", with area 2 nameless.
 std::vector<std::string> Areas(int count, const std::string& prefix = "Area ") {
@@ -55,12 +45,6 @@ std::vector<std::string> Areas(int count, const std::string& prefix = "Area ") {
   return names;
 }
 
-std::string DosPath(const std::string& linuxPath) {
-  std::string dos = "C:" + linuxPath;
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
-}
 
 // A BBS whose RA directory holds a 2.xx FILES.RA.
 struct Bbs {
@@ -71,7 +55,7 @@ struct Bbs {
     WriteAreas(RaLayout::k2xx, Areas(areas));
   }
   void WriteAreas(RaLayout layout, const std::vector<std::string>& names) {
-    WriteFileBytes(ra + "/FILES.RA", RaFile(layout, names));
+    WriteFileBytes(ra + "/FILES.RA", FilesRa(layout, names));
   }
   // The state the screen finds when the menu calls it.
   void Prepare(const config::Real48& version = config::kReal2_0) const {

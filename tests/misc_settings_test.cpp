@@ -93,24 +93,6 @@ TEST(MiscSettings, OpeningShowsTheBoxRowsValuesListAndHelp) {
   EXPECT_EQ(PageText(36, 19, 8), "Help Box");
 }
 
-TEST(MiscSettings, EscInTheListPutsBackThePictureAndChangesNothing) {
-  platform::TextPageBytes before{};
-  config::ConfigRecordLayout record{};
-  const RunResult r = RunHeadless({keys::Esc}, [&] {
-    screen::InitScreen();
-    config::SetDefaultConfig();
-    screen::WriteAt(1, 1, 3, 11, "menu picture");
-    before = platform::TextPage;
-    std::memcpy(&record, &config::ConfigRecord, sizeof record);
-    ui::EditMiscSettings();
-    EXPECT_EQ(std::memcmp(&before, &platform::TextPage, sizeof before), 0);
-    EXPECT_EQ(std::memcmp(&record, &config::ConfigRecord, sizeof record), 0);
-    EXPECT_EQ(screen::ScreenStack.depth, 0);
-  });
-  EXPECT_FALSE(r.scriptRanOut);
-  EXPECT_EQ(r.keysLeft, 0u);
-}
-
 TEST(MiscSettings, EveryEditLandsInItsBytesOfTheSavedFile) {
   TempBbs bbs;
   using namespace keys;

@@ -1,0 +1,20 @@
+#include "config/area_record.h"
+
+#include <algorithm>
+
+namespace config {
+
+std::vector<unsigned char> EncodeAreaRecords(RaLayout layout, const std::vector<std::string>& names,
+                                             unsigned char filler) {
+  const AreaRecordShape shape = AreaRecordShapeOf(layout);
+  std::vector<unsigned char> bytes(shape.size * names.size(), filler);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    unsigned char* record = bytes.data() + i * shape.size;
+    const std::size_t n = std::min<std::size_t>(names[i].size(), shape.size - shape.nameOffset - 1);
+    record[shape.nameOffset] = static_cast<unsigned char>(std::min<std::size_t>(names[i].size(), 255));
+    std::copy_n(names[i].begin(), n, record + shape.nameOffset + 1);
+  }
+  return bytes;
+}
+
+}  // namespace config

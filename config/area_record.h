@@ -1,0 +1,29 @@
+#pragma once
+// The two record layouts of Remote-Access's FILES.RA, as far as the editor
+// reads them: a fixed record size and where the area name's length byte
+// stands.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace config {
+
+enum class RaLayout { k1xx, k2xx };
+
+struct AreaRecordShape {
+  std::size_t size;        // bytes per record
+  std::size_t nameOffset;  // offset of the name's length byte
+};
+
+constexpr AreaRecordShape AreaRecordShapeOf(RaLayout layout) {
+  return layout == RaLayout::k1xx ? AreaRecordShape{126, 0} : AreaRecordShape{168, 4};
+}
+
+inline constexpr std::size_t kLargestAreaRecord = 168;
+
+// A FILES.RA with one record per name, every other byte the filler; for the
+// sample BBS, seed files and tests (the editor itself never writes one).
+std::vector<unsigned char> EncodeAreaRecords(RaLayout layout, const std::vector<std::string>& names,
+                                             unsigned char filler = 0);
+
+}  // namespace config
