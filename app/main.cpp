@@ -31,7 +31,7 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 after every ordinary end and every error screen; the error\n"
     "number of a failing file operation (errno, 100 short record read, 101 short\n"
-    "record write, 203 out of memory); 2 for a bad argument or no terminal;\n"
+    "record write, 203 out of memory); 2 for a bad argument or no usable terminal;\n"
     "128 + the signal's number when ended by a signal.\n";
 
 }  // namespace

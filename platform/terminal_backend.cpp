@@ -6,11 +6,16 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cwchar>
 #include <cstring>
 #include <string>
 
@@ -58,6 +63,27 @@ void OnCrashSignal(int sig) {
   raise(sig);
 }
 
+// A window-size change wakes the wait for a key through this pipe: a flag
+// alone would be lost when the signal came after the last look at it and
+// before the wait began.
+int resizePipe[2] = {-1, -1};
+
+void OnResize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  ssize_t ignored = write(resizePipe[1], &byte, 1);  // a full pipe already says it
+  (void)ignored;
+  errno = saved;
+}
+
+// Takes the pending resize notices; whether there were any.
+bool TakeResizes() {
+  char buf[64];
+  bool any = false;
+  while (read(resizePipe[0], buf, sizeof buf) > 0) any = true;
+  return any;
+}
+
 void InstallSignalHandlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -67,6 +93,19 @@ void InstallSignalHandlers() {
   sa.sa_handler = OnCrashSignal;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+  // Resizes replace the terminal library's own handler: the new size is
+  // taken in NextKey (resizeterm), whose wait the pipe interrupts.
+  if (resizePipe[0] >= 0) {
+    sa.sa_handler = OnResize;
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+  }
+}
+
+// Ends the program as a hang-up does: the terminal is gone.
+[[noreturn]] void EndOnHangUp() {
+  RestoreTerminalFromSignal();
+  _exit(128 + SIGHUP);
 }
 
 // PC colour n (0 to 7) as curses colour: blue and red, cyan and brown trade places.
@@ -93,8 +132,9 @@ chtype AcsFor(std::uint8_t c) {
   }
 }
 
-std::optional<KeyEvent> FunctionKey(wint_t key) {
-  auto ext = [](std::uint8_t code) { return std::optional<KeyEvent>(KeyEvent{code, true}); };
+// The PC key of a curses key code; code 0 for a key the PC keyboard lacks.
+KeyEvent FunctionKey(wint_t key) {
+  auto ext = [](std::uint8_t code) { return KeyEvent{code, true}; };
   switch (key) {
     case KEY_UP: return ext(72);
     case KEY_DOWN: return ext(80);
@@ -114,7 +154,7 @@ std::optional<KeyEvent> FunctionKey(wint_t key) {
     return ext(static_cast<std::uint8_t>(59 + (key - KEY_F(1))));
   if (key == static_cast<wint_t>(KEY_F(11))) return ext(133);
   if (key == static_cast<wint_t>(KEY_F(12))) return ext(134);
-  return std::nullopt;
+  return KeyEvent{0, false};
 }
 
 }  // namespace
@@ -124,6 +164,21 @@ bool TerminalBackend::Start(std::string* error) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   haveSavedModes = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+  // The terminal's description is looked at before the screen is set up: an
+  // unknown terminal, or one that cannot place the cursor (TERM=dumb), cannot
+  // show a page, and is refused before anything is sent to it.
+  int found = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
+    if (error) *error = "cannot use this terminal (is TERM set?)";
+    return false;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);  // newterm reads the description again for its screen
+  if (!placesCursor) {
+    if (error) *error = "this terminal cannot place the cursor";
+    return false;
+  }
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     if (error) *error = "cannot use this terminal (is TERM set?)";
     return false;
@@ -143,9 +198,14 @@ bool TerminalBackend::Start(std::string* error) {
     bool bold = false;
     wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(PairFor(0x07, &bold))));
   }
-  AppendCapability("rmcup");
-  AppendCapability("cnorm");
+  // Attributes off, cursor shown, cursor keys and the meta key back to
+  // normal, the shell's screen back: what endwin() does, for the signal path.
   AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmkx");
+  AppendCapability("rmm");
+  AppendCapability("rmcup");
+  if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) resizePipe[0] = resizePipe[1] = -1;
   InstallSignalHandlers();
   repaint_ = true;
   return true;
@@ -155,6 +215,7 @@ void TerminalBackend::Stop() {
   if (!started_) return;
   curs_set(1);
   flushinp();
+  meta(stdscr, FALSE);  // endwin() leaves the terminal's meta mode on
   endwin();
   tcflush(STDIN_FILENO, TCIFLUSH);
   started_ = false;
@@ -178,6 +239,10 @@ int TerminalBackend::PairFor(std::uint8_t attr, bool* bold) {
     fgc = kCursesColour[fg & 7];
     bgc = kCursesColour[bg & 7];
   }
+  // Pair 0 is light grey on black (default colours are never switched on),
+  // so every other combination gets a pair of its own: all 64 of an
+  // eight-colour terminal fit.
+  if (fgc == COLOR_WHITE && bgc == COLOR_BLACK) return 0;
   if (pairs_[key] == 0) {
     if (nextPair_ >= COLOR_PAIRS) {
       // Out of pairs: fall back to the eight-colour form of the cell.
@@ -265,37 +330,75 @@ void TerminalBackend::Present() {
 }
 
 std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
+  // The library is only asked for what it holds or can read at once; the
+  // wait itself is the poll below, which a resize also ends. Characters come
+  // byte by byte and are put together here, so that one whose bytes arrive
+  // apart is not lost.
+  timeout(0);
   for (;;) {
-    timeout(wait ? -1 : 0);
-    wint_t key = 0;
-    const int kind = get_wch(&key);
-    if (kind == ERR) {
-      if (!wait) return std::nullopt;
-      // A blocking read that fails means the terminal is gone: end as a
-      // hang-up would, never spin on a dead terminal.
-      RestoreTerminalFromSignal();
-      _exit(128 + SIGHUP);
+    if (TakeResizes()) {
+      struct winsize ws {};
+      // resizeterm queues KEY_RESIZE, which repaints below.
+      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
     }
-    std::optional<KeyEvent> event;
-    if (kind == KEY_CODE_YES) {
-      if (key == KEY_RESIZE) {
-        repaint_ = true;
-        Present();
-        continue;
+    errno = 0;
+    const int c = getch();
+    if (c == ERR) {
+      if (errno == EIO) EndOnHangUp();
+      if (!wait) return std::nullopt;
+      // Nothing to take: sleep until a byte arrives, the window changes
+      // size, or the terminal goes away.
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
+      const int n = poll(fds, resizePipe[0] >= 0 ? 2 : 1, -1);
+      if (n < 0 && errno != EINTR) EndOnHangUp();
+      if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndOnHangUp();
+      if (n > 0 && (fds[0].revents & POLLIN)) {
+        // Readable with nothing to read is the end of the input.
+        int pending = 0;
+        if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) EndOnHangUp();
       }
-      event = FunctionKey(key);
-    } else if (key == 127) {
+      continue;
+    }
+    KeyEvent event{0, false};  // code 0: a key the PC keyboard does not have
+    if (c == KEY_RESIZE) {
+      repaint_ = true;
+      Present();
+      continue;
+    }
+    if (c >= KEY_MIN) {
+      inputState_ = {};  // a key cuts a half-typed character short
+      event = FunctionKey(static_cast<wint_t>(c));
+    } else if (c == 127) {
       event = KeyEvent{8, false};
-    } else if (key != 0) {
-      const int code = UnicodeToCp437(static_cast<char32_t>(key));
+    } else if (const auto cp = DecodeByte(static_cast<unsigned char>(c))) {
+      const int code = UnicodeToCp437(*cp);
       if (code > 0) event = KeyEvent{static_cast<std::uint8_t>(code), false};
     }
-    if (!event) continue;          // a key the PC keyboard does not have
-    if (TooSmall()) continue;      // no key counts until the page can be seen
+    if (event.code == 0) continue;
+    if (TooSmall()) continue;  // no key counts until the page can be seen
     return event;
   }
 }
 
-void TerminalBackend::DiscardInput() { flushinp(); }
+std::optional<char32_t> TerminalBackend::DecodeByte(unsigned char byte) {
+  if (byte < 0x80 && std::mbsinit(&inputState_)) return byte;
+  wchar_t wc = 0;
+  const char in = static_cast<char>(byte);
+  const std::size_t n = std::mbrtowc(&wc, &in, 1, &inputState_);
+  if (n == static_cast<std::size_t>(-2)) return std::nullopt;  // more bytes to come
+  if (n == static_cast<std::size_t>(-1)) {
+    inputState_ = {};
+    // A byte the locale does not know (the C locale has no characters above
+    // 127): taken as Latin-1 where that is what it is alone, else dropped.
+    return utf8_ ? std::nullopt : std::optional<char32_t>(byte);
+  }
+  return static_cast<char32_t>(wc);
+}
+
+void TerminalBackend::DiscardInput() {
+  flushinp();
+  inputState_ = {};  // with the first bytes of a character typed so far
+}
 
 }  // namespace platform

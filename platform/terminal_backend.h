@@ -2,6 +2,7 @@
 // The backend of the program: the text page shown on a real terminal through
 // ncursesw, keys read from it as the PC keyboard delivers them.
 #include <cstdint>
+#include <cwchar>
 #include <optional>
 
 #include "platform/backend.h"
@@ -29,6 +30,9 @@ class TerminalBackend : public Backend {
   void RepaintAll();
   void DrawCell(int index);
   int PairFor(std::uint8_t attr, bool* bold);
+  // Puts typed bytes together into characters of the locale; a character
+  // once its last byte has come.
+  std::optional<char32_t> DecodeByte(unsigned char byte);
 
   bool started_ = false;
   bool utf8_ = true;
@@ -40,6 +44,7 @@ class TerminalBackend : public Backend {
   TextPageBytes shown_{};
   short pairs_[256] = {};  // attribute -> colour pair, 0 not yet allocated
   short nextPair_ = 1;
+  std::mbstate_t inputState_{};
 };
 
 }  // namespace platform

@@ -30,7 +30,9 @@ namespace e2e {
 // Bytes an xterm sends for common keys with the cursor keys in normal mode.
 // A program that enables keypad transmit (ncurses keypad(), terminfo smkx)
 // switches xterm to application cursor mode, where Up is "\x1bOA" and Home
-// "\x1bOH"; PtyTerminal::SendKey() follows that switch, these constants don't.
+// "\x1bOH", and with TERM=xterm-256color ncurses then knows only those: it
+// reads "\x1b[A" as Esc, '[', 'A'. PtyTerminal::SendKey() follows the
+// switch; these constants don't.
 namespace keys {
 inline constexpr char kUp[] = "\x1b[A";
 inline constexpr char kDown[] = "\x1b[B";
@@ -103,8 +105,9 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-  // Starts argv[0] (searched in PATH when it has no '/') on a new pty of
-  // cols x rows in working directory cwd (empty: this process's cwd).
+  // Starts argv[0] (searched in PATH when it has no '/'; a relative path is
+  // taken from cwd) on a new pty of cols x rows in working directory cwd
+  // (empty: this process's cwd).
   // The child's environment is clean: PATH and HOME from this process,
   // TERM=xterm-256color, LANG=C.UTF-8, the sanitizer option variables if set
   // here, then env applied on top. False with Error() set if the program
@@ -121,7 +124,6 @@ class PtyTerminal {
   // all be written (program gone, or not reading input for seconds).
   bool SendKeys(std::string_view bytes);
   bool SendKey(Key key, unsigned mods = kNoMod);
-  bool SendText(std::string_view utf8) { return SendKeys(utf8); }
 
   // Waiting. Each reads output while it waits and returns as soon as the
   // condition holds. WaitFor/WaitForText/WaitForRowContains also give up

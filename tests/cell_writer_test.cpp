@@ -1,0 +1,322 @@
+// The cell writer's output, played on a small model of an xterm-like
+// terminal: whatever the pages and the state the terminal was left in, the
+// terminal must end up showing the page, and the common steps must cost no
+// more than their cells, one move per stretch and one code per colour change.
+#include "platform/cell_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+using platform::CellLook;
+using platform::CellWriter;
+using platform::kColumns;
+using platform::kRows;
+using platform::TerminalCodes;
+using platform::TextPageBytes;
+
+std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
+
+std::string Sgr(int colour, bool fg) {
+  if (colour < 8) return Csi((fg ? 30 : 40) + colour, 'm');
+  return Csi((fg ? 90 : 100) + colour - 8, 'm');
+}
+
+TerminalCodes XtermCodes(bool withRepeat) {
+  TerminalCodes c;
+  c.moveTo = [](int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; };
+  c.toColumn = [](int col) { return Csi(col + 1, 'G'); };
+  c.toRow = [](int row) { return Csi(row + 1, 'd'); };
+  c.foreground = [](int colour) { return Sgr(colour, true); };
+  c.background = [](int colour) { return Sgr(colour, false); };
+  if (withRepeat) c.repeat = [](int n) { return Csi(n, 'b'); };
+  c.resetAttributes = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.hideCursor = "\x1b[?25l";
+  c.showCursor = "\x1b[?25h";
+  return c;
+}
+
+CellLook SixteenColours(std::uint8_t attr) { return {attr & 15, attr >> 4, false}; }
+CellLook EightColours(std::uint8_t attr) { return {attr & 7, (attr >> 4) & 7, (attr & 8) != 0}; }
+
+// What a terminal does with the codes above: cursor moves, colours, bold,
+// repeat, cursor visibility, UTF-8 glyphs, and the wait to wrap after the
+// last column. Anything else is a failure.
+struct ModelTerminal {
+  struct Cell {
+    char32_t ch = U' ';
+    int fg = -1, bg = -1;
+    bool bold = false;
+  };
+  Cell cells[kRows][kColumns];
+  int row = 0, col = 0;
+  bool wrapPending = false;
+  int fg = -1, bg = -1;
+  bool bold = false;
+  bool cursorShown = true;
+  char32_t last = 0;
+
+  void Put(char32_t ch) {
+    if (wrapPending) {
+      ADD_FAILURE() << "wrote past the last column of row " << row;
+      return;
+    }
+    ASSERT_TRUE(row >= 0 && row < kRows && col >= 0 && col < kColumns);
+    cells[row][col] = {ch, fg, bg, bold};
+    last = ch;
+    if (col == kColumns - 1) wrapPending = true;
+    else ++col;
+  }
+
+  void Sgr(const std::vector<int>& params) {
+    for (int p : params) {
+      if (p == 0) {
+        fg = bg = -1;
+        bold = false;
+      } else if (p == 1) {
+        bold = true;
+      } else if (p >= 30 && p <= 37) {
+        fg = p - 30;
+      } else if (p >= 40 && p <= 47) {
+        bg = p - 40;
+      } else if (p >= 90 && p <= 97) {
+        fg = p - 90 + 8;
+      } else if (p >= 100 && p <= 107) {
+        bg = p - 100 + 8;
+      } else {
+        ADD_FAILURE() << "SGR " << p;
+      }
+    }
+  }
+
+  void Feed(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(' && bytes[i + 2] == 'B') {
+        i += 3;
+      } else if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        i += 2;
+        const bool priv = i < bytes.size() && bytes[i] == '?';
+        if (priv) ++i;
+        std::vector<int> params;
+        int n = -1;
+        while (i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';')) {
+          if (bytes[i] == ';') {
+            params.push_back(n < 0 ? 0 : n);
+            n = -1;
+          } else {
+            n = (n < 0 ? 0 : n) * 10 + (bytes[i] - '0');
+          }
+          ++i;
+        }
+        params.push_back(n < 0 ? 0 : n);
+        ASSERT_LT(i, bytes.size()) << "cut sequence";
+        const char final = bytes[i++];
+        if (priv && params == std::vector<int>{25} && (final == 'l' || final == 'h')) {
+          cursorShown = final == 'h';
+        } else if (final == 'H' && params.size() == 2) {
+          row = params[0] - 1;
+          col = params[1] - 1;
+          wrapPending = false;
+        } else if (final == 'G') {
+          col = params[0] - 1;
+          wrapPending = false;
+        } else if (final == 'd') {
+          row = params[0] - 1;
+          wrapPending = false;
+        } else if (final == 'm') {
+          Sgr(params);
+        } else if (final == 'b') {
+          ASSERT_NE(last, 0u) << "repeat with nothing to repeat";
+          for (int k = 0; k < params[0]; ++k) Put(last);
+          // libvterm: a repeat that stops next to the last column leaves
+          // the cursor waiting to wrap, as if it had filled that column.
+          if (col == kColumns - 1) wrapPending = true;
+        } else {
+          ADD_FAILURE() << "unknown sequence ending in " << final;
+        }
+      } else if (c < 0x20 || c == 0x7f) {
+        ADD_FAILURE() << "control byte " << int(c);
+        ++i;
+      } else {
+        // UTF-8.
+        char32_t cp = c;
+        int more = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+        if (more) cp = c & (0x3f >> more);
+        ++i;
+        for (; more > 0 && i < bytes.size(); --more, ++i) cp = (cp << 6) | (bytes[i] & 0x3f);
+        Put(cp);
+      }
+    }
+  }
+
+  // Shows the page as the writer's look makes it appear.
+  void Load(const TextPageBytes& page, CellLook (*look)(std::uint8_t)) {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const std::size_t at = static_cast<std::size_t>(r * kColumns + c) * 2;
+        const CellLook l = look(page.bytes[at + 1]);
+        cells[r][c] = {platform::Cp437ToUnicode(page.bytes[at]), l.foreground, l.background, l.bold};
+      }
+    }
+  }
+
+  // The first cell that differs from the page, or "" when none does.
+  std::string Mismatch(const TextPageBytes& page, CellLook (*look)(std::uint8_t)) const {
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        const std::size_t at = static_cast<std::size_t>(r * kColumns + c) * 2;
+        const CellLook l = look(page.bytes[at + 1]);
+        const Cell& cell = cells[r][c];
+        if (cell.ch != platform::Cp437ToUnicode(page.bytes[at]) || cell.fg != l.foreground ||
+            cell.bg != l.background || cell.bold != l.bold)
+          return "row " + std::to_string(r) + " column " + std::to_string(c);
+      }
+    }
+    return "";
+  }
+};
+
+void SetCell(TextPageBytes& page, int row, int col, std::uint8_t ch, std::uint8_t attr) {
+  const std::size_t at = static_cast<std::size_t>(row * kColumns + col) * 2;
+  page.bytes[at] = ch;
+  page.bytes[at + 1] = attr;
+}
+
+void Fill(TextPageBytes& page, std::uint8_t ch, std::uint8_t attr) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) SetCell(page, r, c, ch, attr);
+}
+
+void WriteText(TextPageBytes& page, int row, int col, const std::string& text, std::uint8_t attr) {
+  for (std::size_t k = 0; k < text.size(); ++k)
+    SetCell(page, row, col + static_cast<int>(k), static_cast<std::uint8_t>(text[k]), attr);
+}
+
+// Pages like the editor's: stretches of one glyph and colour (shades, frames,
+// blanks, text) and now and then a single odd cell.
+void Scribble(TextPageBytes& page, std::mt19937& rng, int stretches) {
+  const std::uint8_t glyphs[] = {' ', 176, 196, 179, 'A', 'x', 251, 0, 255, 1};
+  const std::uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x19, 0x3B, 0x0B, 0x4C, 0x8F, 0x17};
+  for (int s = 0; s < stretches; ++s) {
+    const int row = static_cast<int>(rng() % kRows);
+    const int col = static_cast<int>(rng() % kColumns);
+    const int len = 1 + static_cast<int>(rng() % (kColumns - col));
+    const std::uint8_t g = glyphs[rng() % std::size(glyphs)];
+    const std::uint8_t a = attrs[rng() % std::size(attrs)];
+    const bool mixed = rng() % 4 == 0;
+    for (int k = 0; k < len; ++k)
+      SetCell(page, row, col + k, mixed ? glyphs[rng() % std::size(glyphs)] : g, a);
+  }
+}
+
+TEST(CellWriter, TheTerminalEndsUpShowingEveryPage) {
+  struct Variant {
+    CellLook (*look)(std::uint8_t);
+    bool repeat;
+  };
+  for (const Variant v : {Variant{SixteenColours, true}, Variant{SixteenColours, false},
+                          Variant{EightColours, true}, Variant{EightColours, false}}) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+      std::mt19937 rng(seed);
+      TextPageBytes page;
+      Fill(page, 176, 0x70);
+      Scribble(page, rng, 30);
+      CellWriter writer(XtermCodes(v.repeat), v.look);
+      writer.Assume(page);
+      ModelTerminal term;
+      term.Load(page, v.look);
+      // Left bold and in odd colours by whoever wrote before.
+      term.fg = 5, term.bg = 2, term.bold = true;
+      for (int step = 0; step < 6; ++step) {
+        Scribble(page, rng, 1 + static_cast<int>(rng() % 8));
+        const bool visible = rng() % 2 == 0;
+        const int cr = static_cast<int>(rng() % kRows), cc = static_cast<int>(rng() % kColumns);
+        std::string out;
+        writer.Update(page, visible, cr, cc, out);
+        term.Feed(out);
+        ASSERT_EQ(term.Mismatch(page, v.look), "") << "seed " << seed << " step " << step;
+        ASSERT_EQ(term.cursorShown, visible);
+        if (visible) {
+          EXPECT_EQ(term.row, cr);
+          EXPECT_EQ(term.col, cc);
+          EXPECT_FALSE(term.wrapPending);
+        }
+        // Nothing changed: nothing to send, not even a colour.
+        std::string again;
+        writer.Update(page, visible, cr, cc, again);
+        EXPECT_EQ(again, "");
+      }
+    }
+  }
+}
+
+// The main menu: entries of 20 cells, light cyan on cyan, the highlighted
+// one on black.
+TextPageBytes MenuAt(int entry) {
+  TextPageBytes page;
+  Fill(page, 176, 0x70);
+  const char* entries[] = {"Miscellaneous       ", "Lists Filenames     ", "Lists Management    ",
+                           "View Designs        ", "Back to DOS         "};
+  for (int k = 1; k <= 5; ++k) WriteText(page, 2 + k, 3, entries[k - 1], k == entry ? 0x0B : 0x3B);
+  return page;
+}
+
+TEST(CellWriter, CommonStepsCostTheirCellsAMoveAndAColourEach) {
+  CellWriter writer(XtermCodes(true), SixteenColours);
+  writer.Assume(MenuAt(1));
+  std::string out;
+  writer.Update(MenuAt(2), false, 0, 0, out);
+
+  // A highlight move: two rows of 20 cells, one move and one background each.
+  out.clear();
+  writer.Update(MenuAt(3), false, 0, 0, out);
+  EXPECT_EQ(out, "\x1b[4G\x1b[43mLists Filenames     \x1b[6;4H\x1b[40mLists Management    ");
+
+  // Typing into a field with the cursor behind the text: the glyph alone.
+  TextPageBytes page = MenuAt(3);
+  WriteText(page, 9, 16, "N", 0x71);
+  out.clear();
+  writer.Update(page, true, 9, 17, out);
+  WriteText(page, 9, 17, "o", 0x71);
+  out.clear();
+  writer.Update(page, true, 9, 18, out);
+  EXPECT_EQ(out, "o");
+
+  // A row of shade put back: one glyph and a repeat, which stops short of
+  // the last two columns.
+  for (int c = 1; c < 79; ++c) SetCell(page, 12, c, 'x', 0x1F);
+  writer.Update(page, false, 0, 0, out);
+  for (int c = 1; c < 79; ++c) SetCell(page, 12, c, 176, 0x70);
+  out.clear();
+  writer.Update(page, false, 0, 0, out);
+  EXPECT_EQ(out, "\x1b[2G\x1b[30m\x1b[47m\u2591\x1b[76b\u2591");
+}
+
+TEST(CellWriter, AFrameLineEndsInItsCornerOnTheBottomRow) {
+  // The bottom frame line of the page, one run up to the column before the
+  // corner: the corner must not wrap onto a new line.
+  TextPageBytes blank;
+  Fill(blank, ' ', 0x07);
+  TextPageBytes page = blank;
+  SetCell(page, 24, 0, 192, 0x70);
+  for (int c = 1; c < 79; ++c) SetCell(page, 24, c, 196, 0x70);
+  SetCell(page, 24, 79, 217, 0x70);
+  CellWriter writer(XtermCodes(true), SixteenColours);
+  writer.Assume(blank);
+  ModelTerminal term;
+  term.Load(blank, SixteenColours);
+  std::string out;
+  writer.Update(page, false, 0, 0, out);
+  term.Feed(out);
+  EXPECT_EQ(term.Mismatch(page, SixteenColours), "");
+}
+
+}  // namespace
