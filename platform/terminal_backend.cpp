@@ -15,9 +15,12 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cwchar>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -63,26 +66,102 @@ void OnCrashSignal(int sig) {
   raise(sig);
 }
 
-// A window-size change wakes the wait for a key through this pipe: a flag
-// alone would be lost when the signal came after the last look at it and
-// before the wait began.
-int resizePipe[2] = {-1, -1};
+// Whose idea of the terminal is true. The cell writer leaves colours, the
+// cursor's place and its visibility behind that ncurses does not know of;
+// ncurses' painting leaves the writer's idea of them stale. The stop and
+// continue handlers look at these too.
+volatile sig_atomic_t cursesKnowsTerminal = 1;
+volatile sig_atomic_t writerKnowsTerminal = 0;
 
-void OnResize(int) {
+// What puts the terminal into the state ncurses assumes after each refresh
+// (attributes off, light grey on black), with the cursor shown: sent before
+// ncurses leaves the screen for a stop. Prepared at start, like the restore
+// sequence.
+char handBackSequence[128];
+std::size_t handBackLength = 0;
+
+// A window-size change or a continue after a stop wakes the wait for a key
+// through this pipe: a flag alone would be lost when the signal came after
+// the last look at it and before the wait began.
+int wakePipe[2] = {-1, -1};
+constexpr char kResized = 'r';
+constexpr char kContinued = 'c';
+
+void Wake(char why) {
   const int saved = errno;
-  const char byte = 1;
-  ssize_t ignored = write(resizePipe[1], &byte, 1);  // a full pipe already says it
+  ssize_t ignored = write(wakePipe[1], &why, 1);  // a full pipe already says it
   (void)ignored;
   errno = saved;
 }
 
-// Takes the pending resize notices; whether there were any.
-bool TakeResizes() {
-  char buf[64];
-  bool any = false;
-  while (read(resizePipe[0], buf, sizeof buf) > 0) any = true;
-  return any;
+void OnResize(int) { Wake(kResized); }
+
+// The terminal may have been written to meanwhile (by ncurses' repaint after
+// a stop, or by the shell): the writer knows nothing of its state any more.
+void OnContinue(int) {
+  writerKnowsTerminal = 0;
+  Wake(kContinued);
 }
+
+struct Wakes {
+  bool resized = false;
+  bool continued = false;
+};
+
+// Takes the pending wake-ups.
+Wakes TakeWakes() {
+  char buf[64];
+  Wakes wakes;
+  ssize_t n;
+  while ((n = read(wakePipe[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == kResized) wakes.resized = true;
+      if (buf[i] == kContinued) wakes.continued = true;
+    }
+  }
+  return wakes;
+}
+
+// ncurses' own stop handler: it leaves the screen, stops the program and on
+// continuing paints its copy of the page again. Ours runs first and makes
+// ncurses' idea of the terminal true, as it would have been after ncurses'
+// own refresh.
+struct sigaction cursesStop;
+
+void OnStop(int sig) {
+  if (!cursesKnowsTerminal) {
+    ssize_t ignored = write(STDOUT_FILENO, handBackSequence, handBackLength);
+    (void)ignored;
+    mvcur(-1, -1, LINES - 1, 0);  // from an unknown place: an absolute move
+    std::fflush(stdout);
+    cursesKnowsTerminal = 1;
+  }
+  cursesStop.sa_handler(sig);
+  // ncurses has painted its copy of the page again, whether the program
+  // stopped or not (a program no shell waits for cannot stop).
+  writerKnowsTerminal = 0;
+  Wake(kContinued);
+}
+
+// Holds a stop back while the writer's bytes go out and while ncurses'
+// idea of the terminal is put right: ncurses' stop handler must not come in
+// between. (ncurses' own painting needs no hold: it ignores stops meanwhile,
+// and a stop held back until then would be lost.)
+class StopHeld {
+ public:
+  StopHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &saved_);
+  }
+  ~StopHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  StopHeld(const StopHeld&) = delete;
+  StopHeld& operator=(const StopHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 void InstallSignalHandlers() {
   struct sigaction sa;
@@ -95,10 +174,20 @@ void InstallSignalHandlers() {
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
   // Resizes replace the terminal library's own handler: the new size is
   // taken in NextKey (resizeterm), whose wait the pipe interrupts.
-  if (resizePipe[0] >= 0) {
+  if (wakePipe[0] >= 0) {
     sa.sa_handler = OnResize;
     sa.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = OnContinue;
+    sigaction(SIGCONT, &sa, nullptr);
+  }
+  // The stop handler ncurses installed (none when stops were ignored).
+  struct sigaction current;
+  if (sigaction(SIGTSTP, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+      current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != OnStop) {
+    cursesStop = current;
+    current.sa_handler = OnStop;
+    sigaction(SIGTSTP, &current, nullptr);
   }
 }
 
@@ -157,6 +246,61 @@ KeyEvent FunctionKey(wint_t key) {
   return KeyEvent{0, false};
 }
 
+// A terminfo string without its padding ("$<5>"): the delays are for real
+// terminals of old, and the writer sends its strings as they are.
+std::string WithoutPadding(const char* cap) {
+  std::string out;
+  if (cap == nullptr) return out;
+  for (const char* p = cap; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close != nullptr) {
+        p = close;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Capability(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(cap);
+}
+
+std::function<std::string(int)> WithParameter(const char* name) {
+  std::string cap = Capability(name);
+  if (cap.empty()) return {};
+  return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), n)); };
+}
+
+// The terminal's repeat in the one form that repeats any glyph just written,
+// also one of several UTF-8 bytes: the character, then CSI n b. None when
+// the terminal has no repeat, or another form of it.
+std::function<std::string(int)> RepeatCode() {
+  std::string cap = Capability("rep");
+  if (cap.empty() || WithoutPadding(tiparm(cap.c_str(), 'x', 5)) != "x\x1b[4b") return {};
+  return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), 'x', n + 1)).substr(1); };
+}
+
+// All of the bytes, unless the terminal has gone (the next read finds that).
+void WriteOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return;
+    } else if (n == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool TerminalBackend::Start(std::string* error) {
@@ -205,20 +349,75 @@ bool TerminalBackend::Start(std::string* error) {
   AppendCapability("rmkx");
   AppendCapability("rmm");
   AppendCapability("rmcup");
-  if (resizePipe[0] < 0 && pipe2(resizePipe, O_NONBLOCK | O_CLOEXEC) != 0) resizePipe[0] = resizePipe[1] = -1;
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
+  StartWriter();
   InstallSignalHandlers();
   repaint_ = true;
   return true;
 }
 
+void TerminalBackend::StartWriter() {
+  writer_.reset();
+  if (!utf8_ || !colour_) return;  // line drawing, or no colours: ncurses alone
+  TerminalCodes codes;
+  if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
+    codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
+  codes.toColumn = WithParameter("hpa");
+  codes.toRow = WithParameter("vpa");
+  codes.foreground = WithParameter("setaf");
+  codes.background = WithParameter("setab");
+  codes.repeat = RepeatCode();
+  codes.resetAttributes = Capability("sgr0");
+  codes.bold = Capability("bold");
+  codes.hideCursor = Capability("civis");
+  codes.showCursor = Capability("cnorm");
+  if (!codes.moveTo || !codes.foreground || !codes.background || codes.resetAttributes.empty()) return;
+  if (!sixteen_ && codes.bold.empty()) return;  // eight colours show bright ones in bold
+
+  plainColours_ = codes.resetAttributes + codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+  cursorCodes_[0] = codes.hideCursor;
+  cursorCodes_[1] = codes.showCursor;
+  const std::string handBack = plainColours_ + codes.showCursor;
+  if (handBack.size() > sizeof handBackSequence) return;
+  std::memcpy(handBackSequence, handBack.data(), handBack.size());
+  handBackLength = handBack.size();
+  lastCellSafe_ = tigetflag(const_cast<char*>("xenl")) > 0 || tigetflag(const_cast<char*>("am")) <= 0;
+
+  // A cell looks as ncurses shows it: the colours of its pair, bold where
+  // ncurses would set it.
+  writer_.emplace(std::move(codes), [this](std::uint8_t attr) {
+    bool bold = false;
+    const int pair = PairFor(attr, &bold);
+    short fg = COLOR_WHITE, bg = COLOR_BLACK;
+    if (pair != 0) pair_content(static_cast<short>(pair), &fg, &bg);
+    return CellLook{fg, bg, bold};
+  });
+}
+
 void TerminalBackend::Stop() {
   if (!started_) return;
+  const StopHeld held;
+  HandBack();
   curs_set(1);
   flushinp();
   meta(stdscr, FALSE);  // endwin() leaves the terminal's meta mode on
   endwin();
   tcflush(STDIN_FILENO, TCIFLUSH);
+  // From here on a stop only stops: ncurses' handler would take the screen
+  // again on continuing.
+  signal(SIGTSTP, SIG_DFL);
   started_ = false;
+}
+
+void TerminalBackend::HandBack() {
+  const StopHeld held;
+  if (cursesKnowsTerminal) return;
+  std::string out = plainColours_;
+  if (cursorVisibility_ >= 0 && cursorVisibility_ != writerVisibility_) out += cursorCodes_[cursorVisibility_];
+  WriteOut(out);
+  mvcur(-1, -1, LINES - 1, 0);  // from an unknown place: an absolute move
+  std::fflush(stdout);          // mvcur writes through stdio
+  cursesKnowsTerminal = 1;
 }
 
 int TerminalBackend::PairFor(std::uint8_t attr, bool* bold) {
@@ -285,6 +484,7 @@ void TerminalBackend::DrawCell(int index) {
 bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
 
 void TerminalBackend::ShowSizeNotice() {
+  HandBack();
   werase(stdscr);
   const std::string notice = "dvcfg needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
                              " x " + std::to_string(LINES) + ")";
@@ -292,6 +492,7 @@ void TerminalBackend::ShowSizeNotice() {
   curs_set(0);
   cursorVisibility_ = 0;
   refresh();
+  writerKnowsTerminal = 0;
   noticeShown_ = true;
   repaint_ = true;
 }
@@ -304,12 +505,51 @@ void TerminalBackend::RepaintAll() {
   noticeShown_ = false;
 }
 
+bool TerminalBackend::WriterUsable() const {
+  // Without the wait to wrap after the last column, writing the
+  // bottom-right cell of the screen would scroll it.
+  return writer_ && (lastCellSafe_ || COLS > kColumns || LINES > kRows);
+}
+
+void TerminalBackend::PresentThroughWriter() {
+  const StopHeld held;
+  if (!writerKnowsTerminal) {
+    writer_->Assume(shown_);
+    writerKnowsTerminal = 1;
+    writerVisibility_ = -1;
+  }
+  // stdscr, and through it ncurses' picture of what it wants shown, follow
+  // the page, so that a repaint by ncurses (after a stop) shows it; its copy
+  // of the screen follows what the writer sends, so that ncurses never sends
+  // those cells again.
+  for (int i = 0; i < kColumns * kRows; ++i)
+    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
+      DrawCell(i);
+  const bool visible = CursorShape.Visible();
+  leaveok(stdscr, !visible);
+  if (visible) move(Console.y, Console.x);
+  wnoutrefresh(stdscr);
+  copywin(stdscr, curscr, 0, 0, 0, 0, kRows - 1, kColumns - 1, FALSE);
+
+  std::string out;
+  writer_->Update(TextPage, visible, Console.y, Console.x, out);
+  if (out.empty()) return;
+  cursesKnowsTerminal = 0;
+  writerVisibility_ = visible ? 1 : 0;
+  WriteOut(out);
+}
+
 void TerminalBackend::Present() {
   if (!started_) return;
   if (TooSmall()) {
     ShowSizeNotice();
     return;
   }
+  if (!repaint_ && WriterUsable()) {
+    PresentThroughWriter();
+    return;
+  }
+  HandBack();
   if (repaint_) {
     RepaintAll();
   } else {
@@ -327,6 +567,19 @@ void TerminalBackend::Present() {
   leaveok(stdscr, visibility == 0);
   if (visibility) move(Console.y, Console.x);
   refresh();
+  writerKnowsTerminal = 0;
+  if (WriterUsable()) {
+    // The writer takes over from this picture. The cursor is sent once more
+    // as ncurses has just left it, so that the next change need not; the
+    // attributes it sets with its first cell.
+    const StopHeld held;
+    writer_->Assume(shown_);
+    writerKnowsTerminal = 1;
+    std::string out;
+    writer_->Update(TextPage, visibility != 0, Console.y, Console.x, out);
+    writerVisibility_ = visibility;
+    WriteOut(out);
+  }
 }
 
 std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
@@ -336,21 +589,36 @@ std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
   // apart is not lost.
   timeout(0);
   for (;;) {
-    if (TakeResizes()) {
+    const Wakes wakes = TakeWakes();
+    if (wakes.resized) {
       struct winsize ws {};
-      // resizeterm queues KEY_RESIZE, which repaints below.
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      // The page is painted at once at the new size; stdscr is then up to
+      // date, so that ncurses does not paint it a second time at the next
+      // read, and the KEY_RESIZE that resizeterm queues is passed over.
+      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        HandBack();
         resizeterm(ws.ws_row, ws.ws_col);
+        repaint_ = true;
+        Present();
+      }
     }
-    errno = 0;
-    const int c = getch();
+    // After a stop: the cursor and the colours as the page has them, also
+    // when ncurses has painted the screen again.
+    if (wakes.continued) Present();
+    int c, readError;
+    {
+      const StopHeld held;  // ncurses' stop handler must not come into its own read
+      errno = 0;
+      c = getch();
+      readError = errno;
+    }
     if (c == ERR) {
-      if (errno == EIO) EndOnHangUp();
+      if (readError == EIO) EndOnHangUp();
       if (!wait) return std::nullopt;
       // Nothing to take: sleep until a byte arrives, the window changes
       // size, or the terminal goes away.
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {resizePipe[0], POLLIN, 0}};
-      const int n = poll(fds, resizePipe[0] >= 0 ? 2 : 1, -1);
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+      const int n = poll(fds, wakePipe[0] >= 0 ? 2 : 1, -1);
       if (n < 0 && errno != EINTR) EndOnHangUp();
       if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndOnHangUp();
       if (n > 0 && (fds[0].revents & POLLIN)) {
@@ -361,11 +629,7 @@ std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
       continue;
     }
     KeyEvent event{0, false};  // code 0: a key the PC keyboard does not have
-    if (c == KEY_RESIZE) {
-      repaint_ = true;
-      Present();
-      continue;
-    }
+    if (c == KEY_RESIZE) continue;  // painted when the resize was taken
     if (c >= KEY_MIN) {
       inputState_ = {};  // a key cuts a half-typed character short
       event = FunctionKey(static_cast<wint_t>(c));
@@ -397,6 +661,7 @@ std::optional<char32_t> TerminalBackend::DecodeByte(unsigned char byte) {
 }
 
 void TerminalBackend::DiscardInput() {
+  const StopHeld held;
   flushinp();
   inputState_ = {};  // with the first bytes of a character typed so far
 }

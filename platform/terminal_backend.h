@@ -1,11 +1,19 @@
 #pragma once
 // The backend of the program: the text page shown on a real terminal through
 // ncursesw, keys read from it as the PC keyboard delivers them.
+//
+// ncurses paints the whole page (at start, after a resize, after a stop);
+// the changes in between go out through the cell writer where the terminal
+// allows it, in fewer bytes than ncurses' own refresh. stdscr and ncurses'
+// copy of the screen follow the page all the same, so that whenever ncurses
+// paints again it paints the page and sends nothing the writer has sent.
 #include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <string>
 
 #include "platform/backend.h"
+#include "platform/cell_writer.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -28,6 +36,12 @@ class TerminalBackend : public Backend {
   bool TooSmall() const;
   void ShowSizeNotice();
   void RepaintAll();
+  void StartWriter();
+  void PresentThroughWriter();
+  bool WriterUsable() const;
+  // Makes ncurses' idea of the terminal true again after the writer's
+  // output: attributes, cursor visibility, cursor position.
+  void HandBack();
   void DrawCell(int index);
   int PairFor(std::uint8_t attr, bool* bold);
   // Puts typed bytes together into characters of the locale; a character
@@ -45,6 +59,14 @@ class TerminalBackend : public Backend {
   short pairs_[256] = {};  // attribute -> colour pair, 0 not yet allocated
   short nextPair_ = 1;
   std::mbstate_t inputState_{};
+  // Sends the changed cells between two full repaints, on a terminal with
+  // UTF-8, colours and the control sequences it needs.
+  std::optional<CellWriter> writer_;
+  // The bottom-right cell can be written without scrolling the screen.
+  bool lastCellSafe_ = false;
+  int writerVisibility_ = -1;  // the cursor as the writer last left it
+  std::string plainColours_;   // attributes off, light grey on black
+  std::string cursorCodes_[2];  // hide, show
 };
 
 }  // namespace platform
