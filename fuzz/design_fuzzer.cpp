@@ -51,7 +51,7 @@ std::vector<std::string> ExpectedLines(const std::uint8_t* data, std::size_t siz
   return lines;
 }
 
-// The design's filling of codes, written out plainly over a 1-based line.
+// The filling of codes, written out plainly over a 1-based line.
 std::string ModelRender(const std::string& stored, bool stat) {
   std::uint8_t s[256] = {};
   const std::size_t length = stored.size();
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::ConsoleGotoXY(1, 1);
       ui::RenderDesign(kind);
       const std::string model = ModelRender(line, stat);
-      Require(ui::PreviewLine.View() == model, "a line was filled in otherwise than designed");
+      Require(ui::PreviewLine.View() == model, "a line was filled in otherwise than the model fills it");
       for (std::size_t i = 0; i < model.size(); ++i)
         Require(platform::CellChar(static_cast<int>(i) + 1, 1) == static_cast<std::uint8_t>(model[i]),
                 "the printed line is not on the page");

@@ -435,7 +435,7 @@ std::vector<Case> Cases() {
   return c;
 }
 
-TEST(MalformedInputs, EachEndsAsDesignedAndChangesOnlyWhatItMay) {
+TEST(MalformedInputs, EachEndsAsItShouldAndChangesOnlyWhatItMay) {
   const std::vector<Case> cases = Cases();
   ASSERT_GE(cases.size(), 25u);
   for (const Case& c : cases) {
@@ -469,7 +469,7 @@ TEST(MalformedInputs, EachEndsAsDesignedAndChangesOnlyWhatItMay) {
     }
     if (c.dvCfg && after.count("DV.CFG")) {
       const Bytes previous = before.count("DV.CFG") && before.at("DV.CFG") ? *before.at("DV.CFG") : Bytes{};
-      EXPECT_TRUE(after.at("DV.CFG") == c.dvCfg(previous)) << "DV.CFG is not as designed";
+      EXPECT_TRUE(after.at("DV.CFG") == c.dvCfg(previous)) << "DV.CFG is not as the case expects";
     }
   }
 }
