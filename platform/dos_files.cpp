@@ -106,8 +106,7 @@ int ChangeDosDirectory(std::string_view path) {
     std::string native;
     if (!NativeName(part, native)) return ENOENT;
     if (!native.empty()) {
-      const std::string dir = target.empty() ? "" : target;
-      const std::string entry = MatchEntry(dir == "/" ? "/" : dir, native);
+      const std::string entry = MatchEntry(target, native);
       if (target.empty())
         target = entry;
       else if (target == "/")

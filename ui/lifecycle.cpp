@@ -62,7 +62,6 @@ void RunEditor() {
   config::LoadConfig();
   MainMenu();
   SavePromptAndEnd();
-  Farewell();  // not reached: the save prompt ends the program
 }
 
 namespace {

@@ -15,7 +15,8 @@ extern std::string StartupDirectory;
 [[noreturn]] void RunEditor();
 
 void ShowTitleScreen();
-void SavePromptAndEnd();
+// Asks "Save Config ? [Y/N]" over the menu and ends through the farewell.
+[[noreturn]] void SavePromptAndEnd();
 // Shows the error screen of code 1, 2, 3, 8 or 9 and ends the program; for
 // every code but 1 the settings are saved first.
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);
