@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/cell_writer.h"
+#include "platform/terminal_look.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -43,7 +44,6 @@ class TerminalBackend : public Backend {
   // output: attributes, cursor visibility, cursor position.
   void HandBack();
   void DrawCell(int index);
-  int PairFor(std::uint8_t attr, bool* bold);
   // Puts typed bytes together into characters of the locale; a character
   // once its last byte has come.
   std::optional<char32_t> DecodeByte(unsigned char byte);
@@ -56,8 +56,7 @@ class TerminalBackend : public Backend {
   bool noticeShown_ = false;
   int cursorVisibility_ = -1;
   TextPageBytes shown_{};
-  short pairs_[256] = {};  // attribute -> colour pair, 0 not yet allocated
-  short nextPair_ = 1;
+  ColourPairs pairs_;
   std::mbstate_t inputState_{};
   // Sends the changed cells between two full repaints, on a terminal with
   // UTF-8, colours and the control sequences it needs.

@@ -1,0 +1,65 @@
+#pragma once
+// The terminal backend's signal handling: what an ending signal gives back
+// to the terminal, the stop and continue handlers that keep ncurses' idea of
+// the terminal true, and the pipe through which a resize or a continue wakes
+// the wait for a key. Everything a handler uses is prepared before any
+// signal can arrive, so that handlers call only async-signal-safe functions.
+#include <signal.h>
+
+#include <string_view>
+
+namespace platform {
+
+// Whose idea of the terminal is true. The cell writer leaves colours, the
+// cursor's place and its visibility behind that ncurses does not know of;
+// ncurses' painting leaves the writer's idea of them stale. The stop and
+// continue handlers look at these too.
+extern volatile sig_atomic_t cursesKnowsTerminal;
+extern volatile sig_atomic_t writerKnowsTerminal;
+
+// Keeps the terminal's modes as they are now, for the restore.
+void SaveTerminalModes();
+// The bytes that give the terminal back on an ending signal (attributes off,
+// cursor shown, shell's screen back). Longer ones are cut at a capability.
+void AddRestoreBytes(std::string_view bytes);
+// What puts the terminal into the state ncurses assumes after each refresh,
+// sent before ncurses leaves the screen for a stop. False when too long.
+bool SetHandBackBytes(std::string_view bytes);
+// Writes the restore bytes and puts the saved modes back (signal-safe).
+void RestoreTerminalFromSignal();
+// Ends the program as a hang-up does: the terminal is gone.
+[[noreturn]] void EndOnHangUp();
+
+// Opens the wake pipe (once); its read end, or -1 when it cannot be had.
+int OpenWakePipe();
+// The wake pipe's read end, or -1.
+int WakeFd();
+struct Wakes {
+  bool resized = false;
+  bool continued = false;
+};
+// Takes the pending wake-ups.
+Wakes TakeWakes();
+
+// Ending, crash, resize, continue and stop handlers.
+void InstallSignalHandlers();
+// From here on a stop only stops: ncurses' handler would take the screen
+// again on continuing.
+void DropStopHandler();
+
+// Holds a stop back while the writer's bytes go out and while ncurses'
+// idea of the terminal is put right: ncurses' stop handler must not come in
+// between. (ncurses' own painting needs no hold: it ignores stops meanwhile,
+// and a stop held back until then would be lost.)
+class StopHeld {
+ public:
+  StopHeld();
+  ~StopHeld();
+  StopHeld(const StopHeld&) = delete;
+  StopHeld& operator=(const StopHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#include "platform/terminfo_strings.h"
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <cstring>
+
+namespace platform {
+
+std::string WithoutPadding(const char* cap) {
+  std::string out;
+  if (cap == nullptr) return out;
+  for (const char* p = cap; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = std::strchr(p, '>');
+      if (close != nullptr) {
+        p = close;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Capability(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(cap);
+}
+
+std::function<std::string(int)> WithParameter(const char* name) {
+  std::string cap = Capability(name);
+  if (cap.empty()) return {};
+  return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), n)); };
+}
+
+std::function<std::string(int)> RepeatCode() {
+  std::string cap = Capability("rep");
+  if (cap.empty() || WithoutPadding(tiparm(cap.c_str(), 'x', 5)) != "x\x1b[4b") return {};
+  return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), 'x', n + 1)).substr(1); };
+}
+
+}  // namespace platform
