@@ -1,18 +1,11 @@
 #pragma once
 // The one seam between the PC interfaces and the machine the editor runs on:
 // the terminal (ncursesw) in the program, a headless script in the tests.
-#include <cstdint>
 #include <optional>
 
-namespace platform {
+#include "platform/keys.h"
 
-// One key as the PC keyboard delivers it: a character code, or an extended
-// key's scan code (which the keyboard hands out as 0 followed by the code).
-struct KeyEvent {
-  std::uint8_t code = 0;
-  bool extended = false;
-  bool operator==(const KeyEvent&) const = default;
-};
+namespace platform {
 
 class Backend {
  public:
@@ -27,7 +20,7 @@ class Backend {
   virtual void DiscardInput() = 0;
 };
 
-// The backend in use; there is always one (a headless one with no keys until
+// The backend in use; there is always one (one without a keyboard until
 // another is installed).
 Backend& CurrentBackend();
 void InstallBackend(Backend* backend);

@@ -1,6 +1,5 @@
 #include "platform/headless_backend.h"
 
-
 namespace platform {
 
 void HeadlessBackend::Script(const std::vector<KeyEvent>& keys) {
@@ -27,14 +26,6 @@ std::optional<KeyEvent> HeadlessBackend::NextKey(bool wait) {
 }
 
 void HeadlessBackend::DiscardInput() { typeAhead_.clear(); }
-
-namespace {
-HeadlessBackend idleBackend;
-Backend* current = &idleBackend;
-}  // namespace
-
-Backend& CurrentBackend() { return *current; }
-void InstallBackend(Backend* backend) { current = backend != nullptr ? backend : &idleBackend; }
 
 namespace keys {
 std::vector<KeyEvent> Text(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -41,11 +42,17 @@ class HeadlessBackend : public Backend {
 
 // Building blocks for key scripts.
 namespace keys {
-inline constexpr KeyEvent Up{72, true}, Down{80, true}, Left{75, true}, Right{77, true},
-    Home{71, true}, End{79, true}, PgUp{73, true}, PgDn{81, true}, Ins{82, true}, Del{83, true},
-    F1{59, true}, Enter{13, false}, Esc{27, false}, Space{32, false}, Backspace{8, false},
-    Tab{9, false};
+inline constexpr KeyEvent Ext(std::uint8_t scanCode) { return KeyEvent{scanCode, true}; }
 inline constexpr KeyEvent Char(unsigned char c) { return KeyEvent{c, false}; }
+inline constexpr KeyEvent Up = Ext(scan::kUp), Down = Ext(scan::kDown), Left = Ext(scan::kLeft),
+                          Right = Ext(scan::kRight), Home = Ext(scan::kHome), End = Ext(scan::kEnd),
+                          PgUp = Ext(scan::kPgUp), PgDn = Ext(scan::kPgDn), Ins = Ext(scan::kIns),
+                          Del = Ext(scan::kDel), F1 = Ext(scan::kF1), ShiftTab = Ext(scan::kShiftTab),
+                          CtrlLeft = Ext(scan::kCtrlLeft), CtrlRight = Ext(scan::kCtrlRight),
+                          Enter = Char(code::kEnter), Esc = Char(code::kEsc), Space = Char(code::kSpace),
+                          Backspace = Char(code::kBackspace), Tab = Char(code::kTab);
+// Alt with a letter, digit, '-' or '=': its Alt scan code.
+inline KeyEvent Alt(unsigned char c) { return Ext(AltScanOf(c)); }
 // One key per byte of the text (code page 437).
 std::vector<KeyEvent> Text(std::string_view text);
 // Joins key lists and single keys into one script.

@@ -3,14 +3,9 @@
 // key as 0 followed by its scan code.
 #include <cstdint>
 
-namespace platform {
+#include "platform/keys.h"  // the codes that a read hands out
 
-// Scan codes of the extended keys.
-namespace scan {
-inline constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                              kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68,
-                              kF11 = 133, kF12 = 134;
-}
+namespace platform {
 
 // Blocks until a key code is there; presents the page before it waits.
 std::uint8_t ReadKey();

@@ -72,9 +72,7 @@ bool TerminalBackend::Start(std::string* error) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  set_escdelay(25);
+  StartInput();
   colour_ = has_colors();
   if (colour_) {
     start_color();

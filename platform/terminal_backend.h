@@ -7,13 +7,14 @@
 // allows it, in fewer bytes than ncurses' own refresh. stdscr and ncurses'
 // copy of the screen follow the page all the same, so that whenever ncurses
 // paints again it paints the page and sends nothing the writer has sent.
+#include <chrono>
 #include <cstdint>
-#include <cwchar>
 #include <optional>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/cell_writer.h"
+#include "platform/key_decoder.h"
 #include "platform/terminal_look.h"
 #include "platform/text_page.h"
 
@@ -21,7 +22,7 @@ namespace platform {
 
 class TerminalBackend : public Backend {
  public:
-  // Takes over the terminal (raw, no echo, keypad, colours); false when the
+  // Takes over the terminal (raw, no echo, colours); false when the
   // terminal cannot be used, with the reason in error.
   bool Start(std::string* error);
   // Gives the terminal back as it was, dropping input still pending.
@@ -44,9 +45,9 @@ class TerminalBackend : public Backend {
   // output: attributes, cursor visibility, cursor position.
   void HandBack();
   void DrawCell(int index);
-  // Puts typed bytes together into characters of the locale; a character
-  // once its last byte has come.
-  std::optional<char32_t> DecodeByte(unsigned char byte);
+  // Input: the decoder set up for the locale; resizes and continues taken.
+  void StartInput();
+  void HandleWakes();
 
   bool started_ = false;
   bool utf8_ = true;
@@ -57,7 +58,9 @@ class TerminalBackend : public Backend {
   int cursorVisibility_ = -1;
   TextPageBytes shown_{};
   ColourPairs pairs_;
-  std::mbstate_t inputState_{};
+  // The bytes read from the terminal, put together into keys.
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point lastByte_{};
   // Sends the changed cells between two full repaints, on a terminal with
   // UTF-8, colours and the control sequences it needs.
   std::optional<CellWriter> writer_;

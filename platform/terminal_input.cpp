@@ -1,135 +1,114 @@
-// Keys from the terminal: bytes put together into characters of the locale,
-// function keys as the PC keyboard delivers them, and the wait for them that
-// a resize, a continue after a stop or a hang-up ends.
+// Keys from the terminal: the bytes it sends, read as they come and handed
+// to the key decoder, and the wait for them that a resize, a continue after
+// a stop or a hang-up ends. ncurses translates no key here: its keypad mode
+// stays off, so it sends no keypad-transmit sequence, and the cursor keys
+// come in their normal CSI form (the decoder knows the SS3 form as well).
 #include "platform/terminal_backend.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
+#include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cwchar>
+#include <cstring>
 
-#include "platform/cp437.h"
 #include "platform/terminal_signals.h"
 
 namespace platform {
 namespace {
 
-// The PC key of a curses key code; code 0 for a key the PC keyboard lacks.
-KeyEvent FunctionKey(wint_t key) {
-  auto ext = [](std::uint8_t code) { return KeyEvent{code, true}; };
-  switch (key) {
-    case KEY_UP: return ext(72);
-    case KEY_DOWN: return ext(80);
-    case KEY_LEFT: return ext(75);
-    case KEY_RIGHT: return ext(77);
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return ext(71);
-    case KEY_END: case KEY_C1: case KEY_SELECT: return ext(79);
-    case KEY_PPAGE: case KEY_A3: return ext(73);
-    case KEY_NPAGE: case KEY_C3: return ext(81);
-    case KEY_IC: return ext(82);
-    case KEY_DC: return ext(83);
-    case KEY_BACKSPACE: return KeyEvent{8, false};
-    case KEY_ENTER: return KeyEvent{13, false};
-    default: break;
-  }
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10)))
-    return ext(static_cast<std::uint8_t>(59 + (key - KEY_F(1))));
-  if (key == static_cast<wint_t>(KEY_F(11))) return ext(133);
-  if (key == static_cast<wint_t>(KEY_F(12))) return ext(134);
-  return KeyEvent{0, false};
+// How long a lone Esc waits for the rest of a sequence. Terminals send a
+// key's sequence in one write, so its bytes are all there at once; a user's
+// next key is far slower.
+constexpr auto kEscDelay = std::chrono::milliseconds(25);
+
+// Typed characters come as the locale encodes them: UTF-8, code page 437
+// itself, or else one byte each taken as Latin-1.
+InputCharset LocaleCharset() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return InputCharset::kLatin1;
+  if (std::strcmp(codeset, "UTF-8") == 0) return InputCharset::kUtf8;
+  for (const char* cp437 : {"IBM437", "CP437", "437"})
+    if (strcasecmp(codeset, cp437) == 0) return InputCharset::kCp437;
+  return InputCharset::kLatin1;
 }
 
 }  // namespace
 
-std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
-  // The library is only asked for what it holds or can read at once; the
-  // wait itself is the poll below, which a resize also ends. Characters come
-  // byte by byte and are put together here, so that one whose bytes arrive
-  // apart is not lost.
-  timeout(0);
-  for (;;) {
-    const Wakes wakes = TakeWakes();
-    if (wakes.resized) {
-      struct winsize ws {};
-      // The page is painted at once at the new size; stdscr is then up to
-      // date, so that ncurses does not paint it a second time at the next
-      // read, and the KEY_RESIZE that resizeterm queues is passed over.
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        HandBack();
-        resizeterm(ws.ws_row, ws.ws_col);
-        repaint_ = true;
-        Present();
-      }
-    }
-    // After a stop: the cursor and the colours as the page has them, also
-    // when ncurses has painted the screen again.
-    if (wakes.continued) Present();
-    int c, readError;
-    {
-      const StopHeld held;  // ncurses' stop handler must not come into its own read
-      errno = 0;
-      c = getch();
-      readError = errno;
-    }
-    if (c == ERR) {
-      if (readError == EIO) EndOnHangUp();
-      if (!wait) return std::nullopt;
-      // Nothing to take: sleep until a byte arrives, the window changes
-      // size, or the terminal goes away.
-      const int wakeFd = WakeFd();
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-      const int n = poll(fds, wakeFd >= 0 ? 2 : 1, -1);
-      if (n < 0 && errno != EINTR) EndOnHangUp();
-      if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndOnHangUp();
-      if (n > 0 && (fds[0].revents & POLLIN)) {
-        // Readable with nothing to read is the end of the input.
-        int pending = 0;
-        if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) EndOnHangUp();
-      }
-      continue;
-    }
-    KeyEvent event{0, false};  // code 0: a key the PC keyboard does not have
-    if (c == KEY_RESIZE) continue;  // painted when the resize was taken
-    if (c >= KEY_MIN) {
-      inputState_ = {};  // a key cuts a half-typed character short
-      event = FunctionKey(static_cast<wint_t>(c));
-    } else if (c == 127) {
-      event = KeyEvent{8, false};
-    } else if (const auto cp = DecodeByte(static_cast<unsigned char>(c))) {
-      const int code = UnicodeToCp437(*cp);
-      if (code > 0) event = KeyEvent{static_cast<std::uint8_t>(code), false};
-    }
-    if (event.code == 0) continue;
-    if (TooSmall()) continue;  // no key counts until the page can be seen
-    return event;
-  }
+void TerminalBackend::StartInput() {
+  decoder_ = KeyDecoder(LocaleCharset());
+  // The keys are read from the descriptor here, never through ncurses; its
+  // refresh need not look for typed-ahead input either.
+  typeahead(-1);
 }
 
-std::optional<char32_t> TerminalBackend::DecodeByte(unsigned char byte) {
-  if (byte < 0x80 && std::mbsinit(&inputState_)) return byte;
-  wchar_t wc = 0;
-  const char in = static_cast<char>(byte);
-  const std::size_t n = std::mbrtowc(&wc, &in, 1, &inputState_);
-  if (n == static_cast<std::size_t>(-2)) return std::nullopt;  // more bytes to come
-  if (n == static_cast<std::size_t>(-1)) {
-    inputState_ = {};
-    // A byte the locale does not know (the C locale has no characters above
-    // 127): taken as Latin-1 where that is what it is alone, else dropped.
-    return utf8_ ? std::nullopt : std::optional<char32_t>(byte);
+void TerminalBackend::HandleWakes() {
+  const Wakes wakes = TakeWakes();
+  if (wakes.resized) {
+    struct winsize ws {};
+    // The page is painted at once at the new size; stdscr is then up to
+    // date, so that ncurses does not paint it a second time.
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      HandBack();
+      resizeterm(ws.ws_row, ws.ws_col);
+      repaint_ = true;
+      Present();
+    }
   }
-  return static_cast<char32_t>(wc);
+  // After a stop: the cursor and the colours as the page has them, also
+  // when ncurses has painted the screen again.
+  if (wakes.continued) Present();
+}
+
+std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    HandleWakes();
+    // Bytes that began a sequence are complete once the Esc delay has
+    // passed without another.
+    const bool late = decoder_.AwaitsEscDelay() && Clock::now() - lastByte_ >= kEscDelay;
+    if (const std::optional<KeyEvent> key = decoder_.Next(late)) {
+      if (TooSmall()) continue;  // no key counts until the page can be seen
+      return key;
+    }
+    // Sleep until a byte arrives, the Esc delay ends, the window changes
+    // size, or the terminal goes away.
+    int timeout = -1;
+    if (!wait) {
+      timeout = 0;
+    } else if (decoder_.AwaitsEscDelay()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastByte_ + kEscDelay - Clock::now());
+      timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const int wakeFd = WakeFd();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int n = poll(fds, wakeFd >= 0 ? 2 : 1, timeout);
+    if (n < 0 && errno != EINTR) EndOnHangUp();
+    if (n <= 0) {
+      if (!wait && n == 0) return std::nullopt;
+      continue;
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) EndOnHangUp();
+    if (!(fds[0].revents & POLLIN)) continue;
+    char bytes[256];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    // Readable with nothing to read is the end of the input.
+    if (got == 0 || (got < 0 && errno == EIO)) EndOnHangUp();
+    if (got < 0) continue;  // interrupted
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+    lastByte_ = Clock::now();
+  }
 }
 
 void TerminalBackend::DiscardInput() {
-  const StopHeld held;
-  flushinp();
-  inputState_ = {};  // with the first bytes of a character typed so far
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  decoder_.Clear();  // with the first bytes of a key or character typed so far
 }
 
 }  // namespace platform

@@ -10,7 +10,8 @@ namespace screen {
 namespace {
 
 constexpr std::uint8_t kFill = 176;  // light shade: an empty position of the field
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kBell = 7, kBlank = 32;
+constexpr std::uint8_t kBlank = 32;
+using platform::code::kBackspace, platform::code::kBell, platform::code::kEnter, platform::code::kEsc;
 
 // One character as a one-character text for WriteHere.
 void WriteChar(std::uint8_t c) {

@@ -15,7 +15,7 @@ std::uint8_t VisibleRows = 0;
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
+using platform::code::kEnter, platform::code::kEsc, platform::code::kSpace;
 constexpr unsigned char kTrack = 186, kThumb = 254, kArrowDown = 31, kArrowUp = 30, kTagMark = 251;
 
 std::string_view OneChar(const unsigned char& c) { return {reinterpret_cast<const char*>(&c), 1}; }

@@ -44,7 +44,7 @@ void SavePromptAndEnd() {
   do {
     answer = platform::ReadKey();
     if (answer >= 'a' && answer <= 'z') answer -= 32;
-  } while (answer != 27 && answer != 'N' && answer != 'Y');
+  } while (answer != platform::code::kEsc && answer != 'N' && answer != 'Y');
   if (answer == 'Y') config::SaveConfig();
   PopScreen();
   SetColors(7, 0);
