@@ -4,8 +4,8 @@
 //
 //   make-fuzz-seeds OUT_DIR SAMPLE_BBS_DIR
 //
-// OUT_DIR/config, OUT_DIR/area, OUT_DIR/design and OUT_DIR/session get one
-// file per seed.
+// OUT_DIR/config, OUT_DIR/area, OUT_DIR/design, OUT_DIR/session and
+// OUT_DIR/keys get one file per seed.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +190,20 @@ int main(int argc, char** argv) {
   session("new-dv-cfg", {title, keys::Enter, keys::Esc, keys::Esc, keys::Char('Y')},
           [](fuzzing::SessionInput& in) { in.dvCfg = fuzzing::FileKind::kMissing; });
   session("short-dv-cfg", {title}, [](fuzzing::SessionInput& in) { in.dvCfgBytes.resize(200); });
+
+  // Terminal input: the choices byte (charset), then what a terminal sends.
+  auto keysSeed = [](const std::string& name, std::uint8_t choices, std::string_view bytes) {
+    Bytes b{choices};
+    b.insert(b.end(), bytes.begin(), bytes.end());
+    Seed("keys", name, b);
+  };
+  keysSeed("xterm", 0, "\x1b[A\x1bOB\x1b[1;5C\x1b[15;2~\x1bOP\x1b[Z");
+  keysSeed("vt-linux-rxvt", 4, "\x1b[11~\x1b[[A\x1b[5^\x1b[2$\x1bOd\x1b\x1b[A");
+  keysSeed("alt-and-esc", 8, "\x1by\x1b" "1\x1b-\x1b\x1b\x1bO");
+  keysSeed("reports", 12, "\x1b[I\x1b[M !!\x1b[<0;1;1m\x1b[200~x\x1b[201~\x1b]0;t\x07\x1bP1$r\x1b\\");
+  keysSeed("utf8", 16, "a\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xc3");
+  keysSeed("latin1", 1, "\xe9\xfc\x80");
+  keysSeed("cp437", 2, "\xb0\xdb");
 
   std::printf("make-fuzz-seeds: %d seeds in %s\n", written, outDir.c_str());
   return 0;
