@@ -68,7 +68,7 @@ TEST(Lifecycle, AnExtendedKeyAtTheTitleLeavesItsSecondCodeForTheNextReader) {
     next = platform::ReadKey();
     throw platform::ProgramEnd{};
   });
-  EXPECT_EQ(next, 59);
+  EXPECT_EQ(next, platform::scan::kF1);
 }
 
 TEST(Lifecycle, SavePromptTakesOnlyYNAndEscAndDrawsOverTheScreen) {
