@@ -11,6 +11,7 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
