@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "config/area_record.h"
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 
 namespace config {
 
@@ -11,8 +11,8 @@ inline constexpr int kAreaTableSize = 255;
 inline constexpr int kMaxAreas = 200;
 
 struct AreaTableState {
-  screen::CountedString<40> entries[kAreaTableSize];
-  screen::CountedString<40>& operator[](int i) { return entries[i - 1]; }
+  base::CountedString<40> entries[kAreaTableSize];
+  base::CountedString<40>& operator[](int i) { return entries[i - 1]; }
 };
 
 extern AreaTableState AreaTable;

@@ -7,6 +7,7 @@
 #include "screen/draw.h"
 
 namespace screen {
+using base::Text255;
 namespace {
 
 constexpr std::uint8_t kFill = 176;  // light shade: an empty position of the field

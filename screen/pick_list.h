@@ -2,7 +2,7 @@
 // The scrolling pick list and its twin with item numbers and tag marks.
 #include <cstdint>
 
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 
 namespace screen {
 
@@ -11,8 +11,8 @@ inline constexpr int kItemTableSize = 255;
 // The items of the current list, entries 1 to 255; the caller fills them
 // and sets ItemCount and VisibleRows before each list.
 struct ItemTableState {
-  CountedString<80> entries[kItemTableSize];
-  CountedString<80>& operator[](int k) { return entries[k - 1]; }
+  base::CountedString<80> entries[kItemTableSize];
+  base::CountedString<80>& operator[](int k) { return entries[k - 1]; }
 };
 
 extern ItemTableState ItemTable;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 #include "screen/draw.h"
 #include "screen/line_editor.h"
 #include "screen/pick_list.h"
@@ -66,7 +66,7 @@ ItemHelp HelpOf(int item) {
   }
 }
 
-screen::CountedString<55>& TextSetting(int item) {
+base::CountedString<55>& TextSetting(int item) {
   config::ConfigRecordLayout& r = config::ConfigRecord;
   switch (item) {
     case kRaPath: return r.RaPath;
@@ -114,8 +114,8 @@ void ShowValues() {
 }
 
 void EditTextSetting(int item) {
-  screen::CountedString<55>& setting = TextSetting(item);
-  screen::Text255 work{};
+  base::CountedString<55>& setting = TextSetting(item);
+  base::Text255 work{};
   work.Assign(setting.View());
   screen::EditLine(kValueColumn, RowOf(item), 1, 7, kTextWidth, work);
   // An unchanged text keeps its stored bytes, a damaged length byte included.
@@ -124,7 +124,7 @@ void EditTextSetting(int item) {
 
 void EditDaysBack() {
   const std::string shown = screen::IntToText(config::ConfigRecord.DaysBack.Get());
-  screen::Text255 work{};
+  base::Text255 work{};
   work.Assign(shown);
   screen::EditLine(kValueColumn, RowOf(kDaysBack), 1, 7, kDaysBackWidth, work);
   // Only an edited field is read back as a number: ENTER at once or ESC
