@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "config/area_record.h"
+#include "config/read_failure.h"
 #include "base/counted_string.h"
 
 namespace config {
@@ -20,8 +21,9 @@ extern std::int16_t AreaCount;
 
 // Reads FILES.RA from the directory RaPath into AreaTable (at most 200
 // areas) and sets AreaCount; returns in StartupDirectory. A directory that
-// cannot be reached, a file that cannot be opened and a record that cannot be
-// read whole end the program through error screens 2, 3 and 8.
-void ReadAreas(RaLayout layout);
+// cannot be reached, a file that cannot be opened (also one that is no
+// regular file) and a record that cannot be read whole are reported at once,
+// where they happen; the caller ends the program on them.
+[[nodiscard]] ReadFailure ReadAreas(RaLayout layout);
 
 }  // namespace config
