@@ -451,7 +451,9 @@ int TextFile::Open(std::string_view dosName) {
   int fd;
   if (const int e = OpenRegular(name, O_RDONLY, fd)) return e;
   fd_ = fd;
-  buffer_.resize(65536);
+  // Large reads: the rest of an overlong line is skipped at the speed the
+  // system hands the bytes over, far fewer calls for a huge one.
+  buffer_.resize(std::size_t{1} << 20);
   pos_ = fill_ = 0;
   ended_ = false;
   error_ = 0;
