@@ -61,6 +61,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Refused before the terminal is taken over: another editor on DV.CFG, or
+  // a start-up directory that cannot be held.
+  try {
+    ui::ClaimStart();
+  } catch (const platform::ProgramEnd& e) {
+    std::fprintf(stderr, "%s\n", e.report.c_str());
+    return e.exitCode;
+  }
+
   platform::TerminalBackend terminal;
   std::string why;
   if (!terminal.Start(&why)) {

@@ -41,6 +41,7 @@ class StartupDirectoryHandle {
   // Makes it the current directory again.
   int Return() const;
   const std::string& Name() const { return name_; }
+  bool IsTaken() const { return fd_ >= 0 || openError_ != 0; }
   void Clear();
 
  private:

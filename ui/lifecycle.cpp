@@ -51,10 +51,7 @@ void SavePromptAndEnd() {
   Farewell();
 }
 
-void RunEditor() {
-  InitScreen();
-  // Ctrl-Break needs no switching off: the terminal runs raw, so Ctrl-C and
-  // its kin arrive as key codes and never as signals.
+void ClaimStart() {
   // The way back is a handle, whatever the length of the path; a directory
   // that cannot be held is refused before anything is shown.
   platform::IoCheck(platform::StartupDirectory.TakeCurrent(), "opening", "the current directory");
@@ -66,6 +63,15 @@ void RunEditor() {
                                "dvcfg: DV.CFG in " + platform::PrintableName(busyDirectory) +
                                    " is being edited by another dvcfg",
                                false};
+}
+
+void RunEditor() {
+  InitScreen();
+  // Ctrl-Break needs no switching off: the terminal runs raw, so Ctrl-C and
+  // its kin arrive as key codes and never as signals.
+  // main() claims the start before it takes the terminal over, so that a
+  // refused editor never flashes it; a run without main() claims it here.
+  if (!platform::StartupDirectory.IsTaken()) ClaimStart();
   ShowTitleScreen();
   config::SetDefaultConfig();
   EndOnReadFailure(config::LoadConfig());

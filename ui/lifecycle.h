@@ -11,8 +11,13 @@ namespace ui {
 // same DV.CFG (EX_TEMPFAIL: try again once the other has ended).
 inline constexpr int kEditorBusy = 75;
 
-// The whole run; ends only by throwing platform::ProgramEnd (through
-// Farewell or the I/O check).
+// The start before anything is shown: takes the start-up directory and
+// claims DV.CFG for this editor; another editor on it ends the program
+// (kEditorBusy), a start-up directory that cannot be opened through the I/O
+// check.
+void ClaimStart();
+// The whole run (claiming the start first unless that is done); ends only
+// by throwing platform::ProgramEnd (through Farewell or the I/O check).
 [[noreturn]] void RunEditor();
 
 void ShowTitleScreen();
