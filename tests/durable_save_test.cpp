@@ -191,7 +191,7 @@ TEST(DurableCreate, ADanglingLinkIsAnIoFailureAndNothingIsCreatedThroughIt) {
   }
 }
 
-TEST(DurableCreate, AFileTooShortAfterAFailedCreationCannotExist) {
+TEST(DurableCreate, ACreationThatCannotWriteLeavesNoFile) {
   // The old way created an empty DV.CFG first; any failure after that left
   // a file that every later start refused as defective. Now a creation that
   // cannot write leaves no DV.CFG at all, and the next start creates it.
@@ -326,6 +326,17 @@ TEST(StartupDirectory, TheWayBackWorksDeeperThanPathMax) {
   struct stat st {};
   EXPECT_EQ(stat("DV.CFG", &st), 0) << "saved in the deep directory";
   EXPECT_EQ(st.st_size, 3456);
+}
+
+TEST(StartupDirectory, OneThatCannotBeOpenedIsRefusedBeforeAnythingIsShown) {
+  TempBbs bbs;
+  fs::create_directory(bbs.File("gone"));
+  fs::current_path(bbs.File("gone"));
+  fs::remove(bbs.File("gone"));
+  const RunResult r = RunHeadless({keys::Space, keys::Esc, keys::Char('y')});
+  EXPECT_EQ(r.exitCode, ENOENT);
+  EXPECT_EQ(r.report, "dvcfg: I/O error 2 (No such file or directory) opening the current directory");
+  EXPECT_EQ(Headless().Presents(), 0);
 }
 
 // ---- One editor at a time ----
