@@ -371,8 +371,11 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   ReleaseFileDirectoryLock();
   RealPlace place{".", ""};
   const std::string name = ResolveName(dosName);
-  // A missing file is created here; a dangling link is refused later.
-  if (!name.empty()) PlaceOf(name, place);
+  // A missing file is created here; a dangling link is refused later, and
+  // so is a link to something that is no regular file (whose directory,
+  // /dev say, is not this editor's to hold).
+  struct stat st;
+  if (!name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) PlaceOf(name, place);
   directory = place.directory;
   if (directory == ".") GetCurrentDirectory(directory);
   const int fd = ::open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
