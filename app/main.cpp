@@ -1,6 +1,7 @@
 // dvcfg: the configuration editor of Dorvandine 1.30.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,11 +33,16 @@ constexpr const char* kHelp =
     "Exit status: 0 after every ordinary end and every error screen; the error\n"
     "number of a failing file operation (errno, 100 short record read, 101 short\n"
     "record write, 203 out of memory); 2 for a bad argument or no usable terminal;\n"
+    "75 when another dvcfg is editing the same DV.CFG (nothing is touched);\n"
     "128 + the signal's number when ended by a signal.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit makes a write fail with EFBIG, which the I/O check
+  // reports like any other failure, the old DV.CFG whole, instead of a death
+  // by SIGXFSZ that would leave the terminal raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kHelp, stdout);
@@ -52,6 +58,15 @@ int main(int argc, char** argv) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("dvcfg: standard input and output must be a terminal\n", stderr);
     return 2;
+  }
+
+  // Refused before the terminal is taken over: another editor on DV.CFG, or
+  // a start-up directory that cannot be held.
+  try {
+    ui::ClaimStart();
+  } catch (const platform::ProgramEnd& e) {
+    std::fprintf(stderr, "%s\n", e.report.c_str());
+    return e.exitCode;
   }
 
   platform::TerminalBackend terminal;

@@ -6,7 +6,6 @@
 #include "config/config_record.h"
 #include "platform/dos_files.h"
 #include "platform/program_end.h"
-#include "ui/lifecycle.h"
 
 namespace config {
 
@@ -29,7 +28,7 @@ std::string_view NameIn(const std::uint8_t* record, AreaRecordShape shape) {
 
 }  // namespace
 
-void ReadAreas(RaLayout layout) {
+ReadFailure ReadAreas(RaLayout layout) {
   const AreaRecordShape shape = AreaRecordShapeOf(layout);
 
   // A relative RaPath is taken from the root, wherever the editor started.
@@ -41,14 +40,16 @@ void ReadAreas(RaLayout layout) {
   const std::size_t pathLength = path.Length();
   if (pathLength > 0 && path.At(pathLength) == '\\') path.At(pathLength) = ' ';
 
-  if (platform::ChangeDosDirectory(path.View()) != 0) ui::ShowErrorScreen(2);
+  if (platform::ChangeDosDirectory(path.View()) != 0) return ReadFailure::kRaDirectory;
 
-  // Remote-Access may be running: read and write access, others denied
-  // writing. The mode stays in force for every later open.
+  // Remote-Access may be running: others are denied writing (a shared
+  // lock), and the mode stays in force for every later open. The file is
+  // only read, so reading is all that is asked for: a read-only FILES.RA is
+  // as good as any.
   platform::FileMode = platform::kOpenReadWriteDenyWrite;
 
   platform::RecordFile file;
-  if (file.Open(kAreaFileName, shape.size) != 0) ui::ShowErrorScreen(3);
+  if (file.Open(kAreaFileName, shape.size, platform::Access::kRead) != 0) return ReadFailure::kAreaFile;
 
   AreaCount = 0;
   std::uint8_t record[kLargestAreaRecord];
@@ -57,12 +58,13 @@ void ReadAreas(RaLayout layout) {
     platform::IoCheck(file.AtEnd(atEnd), "testing the end of", kAreaFileName);
     if (atEnd || AreaCount >= kMaxAreas) break;
     ++AreaCount;
-    if (file.Read(record) != 0) ui::ShowErrorScreen(8);
+    if (file.Read(record) != 0) return ReadFailure::kAreaRecord;
     AreaTable[AreaCount].Assign(NameIn(record, shape));
   }
   platform::IoCheck(file.Close(), "closing", kAreaFileName);
 
-  platform::IoCheck(platform::ChangeDirectory(ui::StartupDirectory), "changing to", ui::StartupDirectory);
+  platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
+  return ReadFailure::kNone;
 }
 
 }  // namespace config

@@ -6,7 +6,6 @@
 #include "config/config_record.h"
 #include "platform/dos_files.h"
 #include "platform/program_end.h"
-#include "ui/lifecycle.h"
 
 namespace config {
 
@@ -28,36 +27,56 @@ void SetDefaultConfig() {
   ConfigRecord.LogFile.Assign("DV.LOG");
 }
 
-void LoadConfig() {
+namespace {
+
+// An open that fails for want of the right to write, where reading is
+// allowed: a sound file on a read-only disk or with read-only rights.
+bool ReadableButNotWritable(int error) {
+  if (error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY) return false;
+  platform::RecordFile probe;
+  return probe.Open(kConfigFileName, kConfigRecordSize, platform::Access::kRead) == 0;
+}
+
+}  // namespace
+
+ReadFailure LoadConfig() {
   platform::RecordFile file;
-  const int error = file.Open(kConfigFileName, kConfigRecordSize);
+  int error = file.Open(kConfigFileName, kConfigRecordSize);
   if (error == ENOENT) {
-    platform::IoCheck(file.Create(kConfigFileName, kConfigRecordSize), "creating", kConfigFileName);
-    platform::IoCheck(file.Write(&ConfigRecord), "writing", kConfigFileName);
-    platform::IoCheck(file.Seek(0), "seeking in", kConfigFileName);
+    // DV.CFG only ever exists whole: a failed or killed creation leaves no
+    // empty file that every later start would refuse as defective.
+    const platform::FileResult made =
+        platform::CreateWithRecord(kConfigFileName, &ConfigRecord, kConfigRecordSize, "creating");
+    platform::IoCheck(made.error, made.operation, kConfigFileName);
+    error = file.Open(kConfigFileName, kConfigRecordSize);
+    platform::IoCheck(error, "opening", kConfigFileName);
   } else if (error != 0) {
-    ui::ShowErrorScreen(1);
+    if (ReadableButNotWritable(error)) platform::IoFailure(error, "opening", "DV.CFG for writing");
+    return ReadFailure::kConfigUnreadable;
   }
   // The record is read into a copy first: a short file must not leave half a
   // record behind (nothing reads it after error 1, but nothing is gained by it).
   ConfigRecordLayout loaded;
-  if (file.Read(&loaded) != 0) ui::ShowErrorScreen(1);
+  if (file.Read(&loaded) != 0) return ReadFailure::kConfigUnreadable;
   ConfigRecord = loaded;
   platform::IoCheck(file.Close(), "closing", kConfigFileName);
+  return ReadFailure::kNone;
 }
 
 void SaveConfig() {
-  platform::RecordFile file;
-  int error = file.Open(kConfigFileName, kConfigRecordSize);
+  platform::FileResult saved = platform::SaveFirstRecord(kConfigFileName, &ConfigRecord, kConfigRecordSize);
   // A DV.CFG that vanished while the editor ran is made again rather than
   // losing the edits the user just asked to save.
-  if (error == ENOENT) error = file.Create(kConfigFileName, kConfigRecordSize);
-  platform::IoCheck(error, "opening", kConfigFileName);
-  long records = 0;
-  platform::IoCheck(file.Size(records), "sizing", kConfigFileName);
-  if (records >= 1) platform::IoCheck(file.Seek(0), "seeking in", kConfigFileName);
-  platform::IoCheck(file.Write(&ConfigRecord), "writing", kConfigFileName);
-  platform::IoCheck(file.Close(), "closing", kConfigFileName);
+  if (saved.error == ENOENT && saved.operation == "opening")
+    saved = platform::CreateWithRecord(kConfigFileName, &ConfigRecord, kConfigRecordSize, "opening");
+  platform::IoCheck(saved.error, saved.operation, kConfigFileName);
+}
+
+bool ClaimConfigFile(std::string& busyDirectory) {
+  const int error = platform::LockFileDirectory(kConfigFileName, busyDirectory);
+  if (error == EWOULDBLOCK) return false;
+  platform::IoCheck(error, "locking the directory of", kConfigFileName);
+  return true;
 }
 
 }  // namespace config

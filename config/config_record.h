@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 
 namespace config {
 
-using screen::CountedString;
+using base::CountedString;
 
 // The six-byte real of the two version fields, kept as its bytes.
 using Real48 = std::array<std::uint8_t, 6>;

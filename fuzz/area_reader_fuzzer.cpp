@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::HeadlessBackend backend;
   const fuzzing::RunOutcome run = fuzzing::RunProgram(backend, [&] {
-    ui::StartupDirectory = fuzzing::Workspace();
+    platform::StartupDirectory.Take(fuzzing::Workspace());
     config::SetDefaultConfig();
     config::ConfigRecord.RaPath.Assign(raPath);
-    config::ReadAreas(layout2 ? config::RaLayout::k2xx : config::RaLayout::k1xx);
+    ui::EndOnReadFailure(config::ReadAreas(layout2 ? config::RaLayout::k2xx : config::RaLayout::k1xx));
   });
 
   std::string cwd;

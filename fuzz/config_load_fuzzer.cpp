@@ -12,6 +12,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/dos_files.h"
 #include "fuzz_support.h"
 #include "platform/headless_backend.h"
 #include "platform/text_page.h"
@@ -65,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   backend.Script(LookAtEverything());
   Bytes loaded;
   const fuzzing::RunOutcome run = fuzzing::RunProgram(backend, [&] {
-    ui::StartupDirectory = fuzzing::Workspace();
+    platform::StartupDirectory.Take(fuzzing::Workspace());
     screen::InitScreen();
     config::SetDefaultConfig();
-    config::LoadConfig();
+    ui::EndOnReadFailure(config::LoadConfig());
     const std::uint8_t* record = config::RecordBytes(config::ConfigRecord);
     loaded.assign(record, record + kRecord);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/dos_files.h"
 #include "platform/console.h"
 #include "platform/headless_backend.h"
 #include "platform/text_page.h"
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::HeadlessBackend backend;
   const fuzzing::RunOutcome run = fuzzing::RunProgram(backend, [&] {
-    ui::StartupDirectory = fuzzing::Workspace();
+    platform::StartupDirectory.Take(fuzzing::Workspace());
     ui::LoadDesign(opened);
     Require(ui::DesignLineCount == expected.size(), "DesignLineCount is not the number of lines stored");
     for (std::size_t n = 1; n <= expected.size(); ++n)

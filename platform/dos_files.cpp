@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -120,33 +123,294 @@ int ChangeDosDirectory(std::string_view path) {
   return chdir(target.c_str()) == 0 ? 0 : errno;
 }
 
+StartupDirectoryHandle StartupDirectory;
+
+int StartupDirectoryHandle::TakeCurrent() {
+  Clear();
+  // A handle that only names the directory: it needs no right to read it,
+  // just as the way back by its name needed none.
+  fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return errno;
+  const int error = GetCurrentDirectory(name_);
+  if (error != 0) Clear();
+  return error;
+}
+
+void StartupDirectoryHandle::Take(const std::string& path) {
+  Clear();
+  name_ = path;
+  fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) openError_ = errno;
+}
+
+int StartupDirectoryHandle::Return() const {
+  if (fd_ < 0) return openError_ != 0 ? openError_ : ENOENT;
+  return fchdir(fd_) == 0 ? 0 : errno;
+}
+
+void StartupDirectoryHandle::Clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  openError_ = 0;
+  name_.clear();
+}
+
+namespace {
+
+// Opens name without blocking (a FIFO would wait for a writer) and keeps it
+// only when it is a regular file; a directory is EISDIR as the system says.
+int OpenRegular(const std::string& name, int flags, int& fd) {
+  fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    error = kNotARegularFile;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return error;
+}
+
+// A shared lock that fails at once, as access denied, under another
+// program's exclusive one.
+int TakeSharedLock(int fd) { return flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : (errno == EWOULDBLOCK ? EACCES : errno); }
+
+int WriteAll(int fd, const void* data, std::size_t size, int shortError) {
+  const auto* in = static_cast<const unsigned char*>(data);
+  std::size_t put = 0;
+  while (put < size) {
+    const ssize_t n = ::write(fd, in + put, size - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return shortError;
+    put += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// The name a new file is built under, beside the file it becomes. One name
+// serves: only the one editor that holds the directory's lock builds there,
+// and a leftover of a run that was killed is simply replaced.
+constexpr const char* kTemporaryName = ".dvcfg-save.tmp";
+
+// A fresh temporary file in dir, for writing.
+int MakeTemporary(int dir, mode_t mode, int& fd) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    fd = openat(dir, kTemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return 0;
+    if (errno != EEXIST || unlinkat(dir, kTemporaryName, 0) != 0) return errno;
+  }
+  return EEXIST;
+}
+
+// Where a file's bytes really lie: for a symbolic link the directory and
+// name of its target, else the current directory and the name itself.
+struct RealPlace {
+  std::string directory;  // "." for the current one
+  std::string name;
+};
+
+int PlaceOf(const std::string& name, RealPlace& place) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) != 0) return errno;
+  if (!S_ISLNK(st.st_mode)) {
+    place = {".", name};
+    return 0;
+  }
+  char* target = realpath(name.c_str(), nullptr);
+  if (target == nullptr) return errno;
+  const std::string full = target;
+  std::free(target);
+  const std::size_t slash = full.rfind('/');
+  place = {slash == 0 ? "/" : full.substr(0, slash), full.substr(slash + 1)};
+  return 0;
+}
+
+bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The record over the first bytes of the open file, in place: the fallback
+// where a rename would lose what users rely on.
+FileResult WriteInPlace(int fd, const void* record, std::size_t size) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return {errno, "seeking in"};
+  if (const int e = WriteAll(fd, record, size, kShortRecordWrite)) return {e, "writing"};
+  if (fsync(fd) != 0) return {errno, "flushing"};
+  return {};
+}
+
+// Writes the new file into the open temporary tmp: the record, then the old
+// file's bytes behind its first record, then flushes it.
+FileResult FillTemporary(int tmp, int old, const void* record, std::size_t size) {
+  if (const int e = WriteAll(tmp, record, size, kShortRecordWrite)) return {e, "writing"};
+  std::vector<unsigned char> chunk(65536);
+  for (off_t at = static_cast<off_t>(size);;) {
+    const ssize_t n = pread(old, chunk.data(), chunk.size(), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {errno, "reading"};
+    }
+    if (n == 0) break;
+    if (const int e = WriteAll(tmp, chunk.data(), static_cast<std::size_t>(n), kShortRecordWrite)) return {e, "writing"};
+    at += n;
+  }
+  if (fsync(tmp) != 0) return {errno, "flushing"};
+  return {};
+}
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Close() {
+    const int error = ::close(fd) == 0 ? 0 : errno;
+    fd = -1;
+    return error;
+  }
+};
+
+int LockFd = -1;
+
+}  // namespace
+
+FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::size_t size) {
+  const std::string name = ResolveName(dosName);
+  if (name.empty()) return {ENOENT, "opening"};
+  Descriptor old;
+  if (const int e = OpenRegular(name, O_RDWR, old.fd)) return {e, "opening"};
+  if (const int e = TakeSharedLock(old.fd)) return {e, "opening"};
+  struct stat st;
+  if (fstat(old.fd, &st) != 0) return {errno, "opening"};
+
+  RealPlace place;
+  Descriptor dir;
+  Descriptor tmp;
+  bool replace = st.st_nlink == 1 && PlaceOf(name, place) == 0;
+  if (replace) {
+    // Read access is needed to flush the directory after the rename.
+    dir.fd = ::open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    replace = dir.fd >= 0;
+  }
+  if (replace) {
+    const int e = MakeTemporary(dir.fd, 0600, tmp.fd);
+    if (IsRefusal(e)) replace = false;  // no right to write the directory
+    else if (e != 0) return {e, "opening"};
+  }
+  // The owner and group can be given back by root or by the owner alone.
+  if (replace && ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(tmp.fd, st.st_uid, st.st_gid) != 0)) {
+    tmp.Close();
+    unlinkat(dir.fd, kTemporaryName, 0);
+    replace = false;
+  }
+  if (!replace) {
+    const FileResult r = WriteInPlace(old.fd, record, size);
+    if (r.error != 0) return r;
+    if (const int e = old.Close()) return {e, "closing"};
+    return {};
+  }
+
+  FileResult r;
+  if (fchmod(tmp.fd, st.st_mode & 07777) != 0) r = {errno, "writing"};
+  if (r.error == 0) r = FillTemporary(tmp.fd, old.fd, record, size);
+  if (r.error == 0) {
+    if (const int e = tmp.Close()) r = {e, "closing"};
+  }
+  if (r.error == 0 && renameat(dir.fd, kTemporaryName, dir.fd, place.name.c_str()) != 0) r = {errno, "replacing"};
+  if (r.error != 0) {
+    unlinkat(dir.fd, kTemporaryName, 0);
+    return r;
+  }
+  if (fsync(dir.fd) != 0) return {errno, "flushing the directory of"};
+  return {};
+}
+
+FileResult CreateWithRecord(std::string_view dosName, const void* record, std::size_t size,
+                            std::string_view firstStep) {
+  std::string name;
+  if (!NativeName(dosName, name) || name.empty()) return {ENOENT, firstStep};
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0) return {S_ISLNK(st.st_mode) ? ENOENT : EEXIST, firstStep};
+
+  Descriptor tmp;
+  // A new file gets the usual rights (the umask applies), as it would if
+  // it were created directly.
+  if (const int e = MakeTemporary(AT_FDCWD, 0666, tmp.fd)) return {e, firstStep};
+  FileResult r;
+  if (const int e = WriteAll(tmp.fd, record, size, kShortRecordWrite)) r = {e, "writing"};
+  if (r.error == 0 && fsync(tmp.fd) != 0) r = {errno, "flushing"};
+  if (r.error == 0) {
+    if (const int e = tmp.Close()) r = {e, "closing"};
+  }
+  // link() never replaces and never follows: whatever took the name
+  // meanwhile stays. A file system without hard links gets the rename.
+  if (r.error == 0 && link(kTemporaryName, name.c_str()) != 0) {
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+      if (renameat2(AT_FDCWD, kTemporaryName, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) r = {errno, "creating"};
+    } else {
+      r = {errno, "creating"};
+    }
+  }
+  unlink(kTemporaryName);
+  if (r.error != 0) return r;
+  Descriptor dir;
+  dir.fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.fd >= 0 && fsync(dir.fd) != 0) return {errno, "flushing the directory of"};
+  return {};
+}
+
+int LockFileDirectory(std::string_view dosName, std::string& directory) {
+  ReleaseFileDirectoryLock();
+  RealPlace place{".", ""};
+  const std::string name = ResolveName(dosName);
+  // A missing file is created here; a dangling link is refused later, and
+  // so is a link to something that is no regular file (whose directory,
+  // /dev say, is not this editor's to hold).
+  struct stat st;
+  if (!name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) PlaceOf(name, place);
+  directory = place.directory;
+  if (directory == ".") GetCurrentDirectory(directory);
+  const int fd = ::open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  LockFd = fd;
+  return 0;
+}
+
+void ReleaseFileDirectoryLock() {
+  if (LockFd >= 0) ::close(LockFd);
+  LockFd = -1;
+}
+
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
+int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access access) {
   const std::string name = ResolveName(dosName);
   if (name.empty()) return ENOENT;
-  const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno;
-  if (FileMode == kOpenReadWriteDenyWrite && flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd);
-    return EACCES;
+  int fd;
+  if (const int e = OpenRegular(name, access == Access::kRead ? O_RDONLY : O_RDWR, fd)) return e;
+  if (FileMode == kOpenReadWriteDenyWrite) {
+    if (const int e = TakeSharedLock(fd)) {
+      ::close(fd);
+      return e;
+    }
   }
   fd_ = fd;
   recordSize_ = recordSize;
-  written_ = false;
-  return 0;
-}
-
-int RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
-  std::string name;
-  if (!NativeName(dosName, name) || name.empty()) return ENOENT;
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  fd_ = fd;
-  recordSize_ = recordSize;
-  written_ = true;
   return 0;
 }
 
@@ -165,33 +429,6 @@ int RecordFile::Read(void* record) {
   return 0;
 }
 
-int RecordFile::Write(const void* record) {
-  const auto* in = static_cast<const unsigned char*>(record);
-  std::size_t put = 0;
-  written_ = true;
-  while (put < recordSize_) {
-    const ssize_t n = ::write(fd_, in + put, recordSize_ - put);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return kShortRecordWrite;
-    put += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-int RecordFile::Seek(long record) {
-  return ::lseek(fd_, static_cast<off_t>(record) * static_cast<off_t>(recordSize_), SEEK_SET) < 0 ? errno : 0;
-}
-
-int RecordFile::Size(long& records) {
-  struct stat st;
-  if (fstat(fd_, &st) != 0) return errno;
-  records = static_cast<long>(st.st_size / static_cast<off_t>(recordSize_));
-  return 0;
-}
-
 int RecordFile::AtEnd(bool& atEnd) {
   struct stat st;
   if (fstat(fd_, &st) != 0) return errno;
@@ -202,9 +439,7 @@ int RecordFile::AtEnd(bool& atEnd) {
 }
 
 int RecordFile::Close() {
-  int error = 0;
-  if (written_ && fsync(fd_) != 0) error = errno;
-  if (::close(fd_) != 0 && error == 0) error = errno;
+  const int error = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
   return error;
 }
@@ -216,15 +451,12 @@ TextFile::~TextFile() {
 int TextFile::Open(std::string_view dosName) {
   const std::string name = ResolveName(dosName);
   if (name.empty()) return ENOENT;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  const int error = fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
-  if (error != 0) {
-    ::close(fd);
-    return error;
-  }
+  int fd;
+  if (const int e = OpenRegular(name, O_RDONLY, fd)) return e;
   fd_ = fd;
+  // Large reads: the rest of an overlong line is skipped at the speed the
+  // system hands the bytes over, far fewer calls for a huge one.
+  buffer_.resize(std::size_t{1} << 20);
   pos_ = fill_ = 0;
   ended_ = false;
   error_ = 0;
@@ -235,7 +467,7 @@ int TextFile::Peek() {
   if (ended_) return -1;
   if (pos_ == fill_) {
     ssize_t n;
-    do n = ::read(fd_, buffer_, sizeof buffer_);
+    do n = ::read(fd_, buffer_.data(), buffer_.size());
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
       if (n < 0) error_ = errno;
@@ -257,13 +489,25 @@ bool TextFile::AtEnd() { return Peek() < 0; }
 int TextFile::ReadLine(std::string& line, std::size_t maxChars) {
   line.clear();
   for (int c = Peek(); c >= 0; c = Peek()) {
+    if (line.size() == maxChars && c != '\r' && c != '\n') {
+      // The rest of an overlong line goes unread: the buffer is searched for
+      // the first byte that ends the line or the text.
+      const unsigned char* from = buffer_.data() + pos_;
+      const unsigned char* end = buffer_.data() + fill_;
+      for (const int stop : {int{'\r'}, int{'\n'}, 26}) {
+        if (const void* hit = std::memchr(from, stop, static_cast<std::size_t>(end - from)))
+          end = static_cast<const unsigned char*>(hit);
+      }
+      pos_ = static_cast<std::size_t>(end - buffer_.data());
+      continue;
+    }
     ++pos_;
     if (c == '\r') {
       if (Peek() == '\n') ++pos_;
       break;
     }
     if (c == '\n') break;
-    if (line.size() < maxChars) line += static_cast<char>(c);
+    line += static_cast<char>(c);
   }
   return error_;
 }

@@ -15,12 +15,27 @@ std::string IoErrorText(int error) {
   }
 }
 
+std::string PrintableName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 void IoFailure(int error, std::string_view operation, std::string_view file) {
   std::string report = "dvcfg: I/O error " + std::to_string(error) + " (" + IoErrorText(error) + ") ";
   report += operation;
   if (!file.empty()) {
     report += ' ';
-    report += file;
+    report += PrintableName(file);
   }
   throw ProgramEnd{error, report, false};
 }

@@ -29,5 +29,8 @@ struct ProgramEnd {
 void IoCheck(int error, std::string_view operation, std::string_view file);
 [[noreturn]] void IoFailure(int error, std::string_view operation, std::string_view file);
 std::string IoErrorText(int error);
+// A name as it may go to standard error: every byte that is not printable
+// ASCII as \xNN, so that a file name can never send a control sequence.
+std::string PrintableName(std::string_view name);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "screen/draw.h"
 
 namespace screen {
+using base::Text255;
 namespace {
 
 constexpr std::uint8_t kFill = 176;  // light shade: an empty position of the field
@@ -79,7 +80,10 @@ void EditLine(int column, int row, int foreground, int background, int width, Te
     } else if (key == kEnter) {
       break;
     } else if (key == kEsc) {
-      text = saved;
+      // Only the saved text itself comes back (its length and characters):
+      // what was typed behind it stays in the bytes behind the length, as
+      // in a field edited in place.
+      text.Assign(saved.View());
       break;
     } else if (key == kBackspace) {
       // Backspace deliberately leaves the edited flag alone: it cannot empty

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "config/config_record.h"
 #include "platform/keyboard.h"
 #include "screen/draw.h"
 #include "screen/text_helpers.h"
@@ -36,11 +35,11 @@ struct Window {
   int selected;
 };
 
-// The tag flag of an item, or nothing for a list or an item outside the
-// table: nothing outside AreaTags[1..10][1..255] is ever touched.
-std::uint8_t* TagOf(int list, int item) {
-  if (list < 1 || list > config::kLists || item < 1 || item > config::kAreasPerList) return nullptr;
-  return &config::ConfigRecord.AreaTag(list, item);
+// The tag flag of an item, or nothing for an item outside the row: nothing
+// outside the row is ever touched.
+std::uint8_t* TagOf(std::span<std::uint8_t> tags, int item) {
+  if (item < 1 || static_cast<std::size_t>(item) > tags.size()) return nullptr;
+  return &tags[static_cast<std::size_t>(item) - 1];
 }
 
 Window StartWindow(int count, int rows, std::uint8_t start) {
@@ -123,7 +122,7 @@ void DrawScrollBar(int column, int row, const ListColors& c, int selected, int c
   WriteAt(barColumn, row, c.normalBackground, 7, OneChar(kArrowUp));
 }
 
-void DrawNumbersAndTags(int column, int row, int topItem, int count, int rows, int list) {
+void DrawNumbersAndTags(int column, int row, int topItem, int count, int rows, std::span<std::uint8_t> tags) {
   for (int r = 1; r <= rows; ++r) WriteAt(column - 4, row + r - 1, 1, 11, "   ");
   for (int r = 1; r <= rows; ++r) {
     const int item = topItem + r - 1;
@@ -131,14 +130,14 @@ void DrawNumbersAndTags(int column, int row, int topItem, int count, int rows, i
   }
   for (int r = 1; r <= rows; ++r) {
     const int item = topItem + r - 1;
-    const std::uint8_t* tag = item <= count ? TagOf(list, item) : nullptr;
+    const std::uint8_t* tag = item <= count ? TagOf(tags, item) : nullptr;
     const unsigned char mark = tag != nullptr && *tag != 0 ? kTagMark : ' ';
     WriteAt(column - 1, row + r - 1, 1, 14, OneChar(mark));
   }
 }
 
 void RunList(int column, int row, const ListColors& c, int scrollBar, std::uint8_t& selection, bool tagList,
-             int list) {
+             std::span<std::uint8_t> tags) {
   const int count = ItemCount;
   const int rows = VisibleRows;
   // Rows behind the last item of a short list are as wide as its widest item.
@@ -161,11 +160,11 @@ void RunList(int column, int row, const ListColors& c, int scrollBar, std::uint8
       WriteItemLine(k <= count ? ItemTable[k].View() : std::string_view(blankRow));
     }
     selection = static_cast<std::uint8_t>(w.selected);
-    if (tagList) DrawNumbersAndTags(column, row, w.topItem, count, rows, list);
+    if (tagList) DrawNumbersAndTags(column, row, w.topItem, count, rows, tags);
 
     key = platform::ReadKey();
     if (tagList && key == kSpace) {
-      if (std::uint8_t* tag = count > 0 ? TagOf(list, selection) : nullptr) *tag = *tag == 0 ? 1 : 0;
+      if (std::uint8_t* tag = count > 0 ? TagOf(tags, selection) : nullptr) *tag = *tag == 0 ? 1 : 0;
       key = platform::scan::kDown;
     }
     ApplyKey(w, key, count, rows);
@@ -178,13 +177,13 @@ void RunList(int column, int row, const ListColors& c, int scrollBar, std::uint8
 void PickList(int column, int row, int normalForeground, int normalBackground, int highlightForeground,
               int highlightBackground, int scrollBar, std::uint8_t& selection) {
   RunList(column, row, {normalForeground, normalBackground, highlightForeground, highlightBackground}, scrollBar,
-          selection, false, 0);
+          selection, false, {});
 }
 
 void TagList(int column, int row, int normalForeground, int normalBackground, int highlightForeground,
-             int highlightBackground, int scrollBar, std::uint8_t& selection, int list) {
+             int highlightBackground, int scrollBar, std::uint8_t& selection, std::span<std::uint8_t> tags) {
   RunList(column, row, {normalForeground, normalBackground, highlightForeground, highlightBackground}, scrollBar,
-          selection, true, list);
+          selection, true, tags);
 }
 
 }  // namespace screen

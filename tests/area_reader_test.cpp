@@ -57,11 +57,11 @@ struct RaSetup {
 // DV.CFG shows that the settings in memory were written).
 RunResult Read(const std::string& startup, const std::string& raPath, RaLayout layout) {
   return RunHeadless({}, [&] {
-    ui::StartupDirectory = startup;
+    platform::StartupDirectory.Take(startup);
     config::SetDefaultConfig();
     config::ConfigRecord.RaPath.Assign(raPath);
     config::ConfigRecord.AreaTag(4, 9) = 1;
-    config::ReadAreas(layout);
+    ui::EndOnReadFailure(config::ReadAreas(layout));
   });
 }
 
@@ -177,10 +177,10 @@ TEST(AreaReader, TrailingBackslashBecomesABlankInTheSetting) {
 
   // The blank stays for later readings, which find the directory all the same.
   RunHeadless({}, [&] {
-    ui::StartupDirectory = s.bbs.Path();
+    platform::StartupDirectory.Take(s.bbs.Path());
     config::ConfigRecord.RaPath.Assign(path + "\\");
-    config::ReadAreas(RaLayout::k1xx);
-    config::ReadAreas(RaLayout::k1xx);
+    ui::EndOnReadFailure(config::ReadAreas(RaLayout::k1xx));
+    ui::EndOnReadFailure(config::ReadAreas(RaLayout::k1xx));
   });
   EXPECT_EQ(StoredRaPath(), path + " ");
   EXPECT_EQ(AreaCount, 1);
@@ -284,14 +284,16 @@ TEST(AreaReader, AFileThatCannotBeOpenedIsError3) {
   close(fd);
 }
 
-TEST(AreaReader, AReadOnlyFileIsError3ForAnOrdinaryUser) {
+// FILES.RA is only read, so a read-only one (Remote-Access's own files often
+// are, for the BBS's users) is read like any other.
+TEST(AreaReader, AReadOnlyFileIsReadForAnOrdinaryUser) {
   RaSetup s;
   s.Write(FilesRa(RaLayout::k1xx, {"Read only"}));
   chmod((s.raDir + "/FILES.RA").c_str(), 0444);
   const std::string startup = s.bbs.Path(), path = DosPath(s.raDir);
   const int status = RunAsNobody([&] {
     const RunResult r = Read(startup, path, RaLayout::k1xx);
-    return r.exitCode == 0 && PageText(10, 7, 24) == " Unable to read FILES.RA" ? 0 : 1;
+    return r.exitCode == kReturned && AreaCount == 1 && AreaTable[1].View() == "Read only" ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
 }

@@ -5,7 +5,9 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/dos_files.h"
 #include "harness.h"
+#include "ui/lifecycle.h"
 #include "platform/headless_backend.h"
 
 using namespace testing_support;
@@ -110,7 +112,7 @@ TEST(ConfigFile, AFileRemovedWhileTheEditorRunsIsWrittenAgainOnSave) {
   TempBbs bbs;
   const RunResult r = RunHeadless({}, [&] {
     config::SetDefaultConfig();
-    config::LoadConfig();
+    ui::EndOnReadFailure(config::LoadConfig());
     std::filesystem::remove(bbs.File("DV.CFG"));
     config::ConfigRecord.DaysBack.Set(12);
     config::SaveConfig();
@@ -139,7 +141,7 @@ TEST(ConfigFile, TagOfArea3InList2IsOffset381) {
   TempBbs bbs;
   RunHeadless({}, [] {
     config::SetDefaultConfig();
-    config::LoadConfig();
+    ui::EndOnReadFailure(config::LoadConfig());
     config::ConfigRecord.AreaTag(2, 3) = 1;
     config::ConfigRecord.ListFile(10).Assign("LAST.TXT");
     config::SaveConfig();

@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "harness.h"
+#include "platform/dos_files.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/text_page.h"
@@ -104,7 +105,7 @@ TEST(DesignFileErrors, AFileThatCannotBeOpenedEndsThroughErrorNineAfterSaving) {
     TempBbs bbs;
     if (directory) mkdir(bbs.File("area.cfg").c_str(), 0755);  // opens, but reads no text
     const RunResult r = RunHeadless({}, [&] {
-      ui::StartupDirectory = bbs.Path();
+      platform::StartupDirectory.Take(bbs.Path());
       config::SetDefaultConfig();
       ui::LoadDesign("area.cfg");
     });
@@ -347,7 +348,7 @@ TEST(ViewDesigns, AMissingDesignEndsThroughErrorNine) {
   TempBbs bbs;
   WriteText(bbs.File("area.cfg"), "only the other one\n");
   const RunResult r = RunHeadless({keys::Down, keys::Enter}, [&] {
-    ui::StartupDirectory = bbs.Path();
+    platform::StartupDirectory.Take(bbs.Path());
     config::SetDefaultConfig();
     ui::ViewDesigns();
   });

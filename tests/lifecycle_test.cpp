@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/dos_files.h"
 #include "harness.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -79,7 +80,7 @@ TEST(Lifecycle, SavePromptTakesOnlyYNAndEscAndDrawsOverTheScreen) {
                                   [] {
                                     ui::ShowTitleScreen();
                                     config::SetDefaultConfig();
-                                    config::LoadConfig();
+                                    ui::EndOnReadFailure(config::LoadConfig());
                                     std::filesystem::remove("DV.CFG");
                                     ui::SavePromptAndEnd();
                                   });
@@ -107,7 +108,7 @@ TEST(Lifecycle, NoAndEscWriteNothingAndLeaveTheFarewellAtTheTop) {
       Headless().Script({keys::Char('a'), keys::Char(answer)});
       ui::ShowTitleScreen();
       config::SetDefaultConfig();
-      config::LoadConfig();
+      ui::EndOnReadFailure(config::LoadConfig());
       config::ConfigRecord.DaysBack.Set(99);
       ui::SavePromptAndEnd();
     });
@@ -134,7 +135,7 @@ TEST_P(ErrorScreen, SavesFirstExceptForCode1ReturnsToTheStartupDirectoryAndShows
   TempBbs bbs;
   std::filesystem::create_directory(bbs.File("elsewhere"));
   const RunResult r = RunHeadless({}, [&] {
-    ui::StartupDirectory = bbs.Path();
+    platform::StartupDirectory.Take(bbs.Path());
     config::SetDefaultConfig();
     config::ConfigRecord.RaPath.Assign("C:\\RA ");
     std::filesystem::current_path(bbs.File("elsewhere"));
@@ -175,7 +176,7 @@ TEST(Lifecycle, ALongPathRunsPastColumn80AndRow8IsWrittenOverIt) {
   TempBbs bbs;
   const std::string path = "C:\\" + std::string(52, 'P');  // 55 characters
   RunHeadless({}, [&] {
-    ui::StartupDirectory = bbs.Path();
+    platform::StartupDirectory.Take(bbs.Path());
     config::SetDefaultConfig();
     config::ConfigRecord.RaPath.Assign(path);
     ui::ShowErrorScreen(2);
@@ -190,7 +191,7 @@ TEST(Lifecycle, ALongPathRunsPastColumn80AndRow8IsWrittenOverIt) {
 TEST(Lifecycle, IoFailureReportsTheNumberAndEndsWithIt) {
   TempBbs bbs;
   const RunResult r = RunHeadless({}, [] {
-    ui::StartupDirectory = "/nonexistent-dvcfg-dir";
+    platform::StartupDirectory.Take("/nonexistent-dvcfg-dir");
     ui::ShowErrorScreen(9);
   });
   EXPECT_EQ(r.exitCode, ENOENT);

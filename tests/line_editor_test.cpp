@@ -58,7 +58,7 @@ class LineEditor : public ::testing::Test {
   std::string Edit(const std::string& initial, int width, const std::vector<KeyEvent>& script) {
     backend_.waits.clear();
     backend_.Script(script);
-    screen::Text255 text{};
+    base::Text255 text{};
     text.Assign(initial);
     screen::EditLine(kColumn, kRow, 1, 7, width, text);
     EXPECT_EQ(backend_.KeysLeft(), 0u) << "the editor ended before the script did";

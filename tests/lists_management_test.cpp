@@ -11,6 +11,7 @@
 #include "config/area_reader.h"
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/dos_files.h"
 #include "harness.h"
 #include "platform/headless_backend.h"
 #include "platform/text_page.h"
@@ -59,7 +60,7 @@ struct Bbs {
   }
   // The state the screen finds when the menu calls it.
   void Prepare(const config::Real48& version = config::kReal2_0) const {
-    ui::StartupDirectory = bbs.Path();
+    platform::StartupDirectory.Take(bbs.Path());
     screen::InitScreen();
     config::SetDefaultConfig();
     ConfigRecord.RaPath.Assign(DosPath(ra));

@@ -242,12 +242,14 @@ std::vector<Case> Cases() {
                  b.Mode("DV.CFG", 0);
                },
                {kTitle}, Outcome::kError1, kUnchanged, true});
+  // Readable but not writable: a sound file, so not the screen that
+  // advises deleting it, but the I/O report (opening for writing, EACCES).
   c.push_back({"DV.CFG read-only (it is opened for writing as well)",
                [](const Bbs& b) {
                  b.Write("DV.CFG", DefaultRecordBytes());
                  b.Mode("DV.CFG", 0444);
                },
-               {kTitle}, Outcome::kError1, kUnchanged, true});
+               {kTitle}, Outcome::kIoFailure, kUnchanged, true});
 
   // ---- FILES.RA ----
   c.push_back({"FILES.RA empty: no areas", [](const Bbs& b) { b.FilesRaIn({}, kReal1_0); }, TagFirstAreaAndSave(),

@@ -298,7 +298,11 @@ std::uint8_t RunTag(int count, std::uint8_t start, int list, const std::vector<K
   const auto result = RunHeadless(script, [&] {
     if (prepare) prepare();
     FillItems(count, 10);
-    TagList(kTagCol, kTagRow, 7, 1, 7, 0, 0, selection, list);
+    // The caller passes the list's row of the area tags; a list outside 1
+    // to 10 has none.
+    std::span<std::uint8_t> tags;
+    if (list >= 1 && list <= config::kLists) tags = config::ConfigRecord.AreaTags[list - 1];
+    TagList(kTagCol, kTagRow, 7, 1, 7, 0, 0, selection, tags);
   });
   EXPECT_EQ(result.keysLeft, 0u);
   EXPECT_FALSE(result.scriptRanOut);

@@ -12,7 +12,7 @@ namespace ui {
 
 DesignLinesState DesignLines{};
 std::uint8_t DesignLineCount = 0;
-screen::Text255 PreviewLine{};
+base::Text255 PreviewLine{};
 
 namespace {
 
@@ -37,11 +37,11 @@ std::uint8_t UpperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 
 
 // Whether position pos of PreviewLine holds a "%"; position 0 holds nothing.
 bool PercentAt(std::size_t pos) {
-  return pos >= 1 && pos <= screen::Text255::kCapacity && PreviewLine.At(pos) == '%';
+  return pos >= 1 && pos <= base::Text255::kCapacity && PreviewLine.At(pos) == '%';
 }
 
 void Put(std::size_t pos, char c) {
-  if (pos <= screen::Text255::kCapacity) PreviewLine.At(pos) = static_cast<std::uint8_t>(c);
+  if (pos <= base::Text255::kCapacity) PreviewLine.At(pos) = static_cast<std::uint8_t>(c);
 }
 
 // A value that must not destroy a code standing inside its span: the "%" and

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 
 namespace ui {
 
@@ -14,14 +14,14 @@ inline constexpr std::size_t kDesignLineWidth = 80;
 
 // The stored lines of the last design read, entries 1 to DesignLineCount.
 struct DesignLinesState {
-  screen::CountedString<kDesignLineWidth> lines[kDesignLineRoom];
-  screen::CountedString<kDesignLineWidth>& operator[](int n) { return lines[n - 1]; }
+  base::CountedString<kDesignLineWidth> lines[kDesignLineRoom];
+  base::CountedString<kDesignLineWidth>& operator[](int n) { return lines[n - 1]; }
 };
 
 extern DesignLinesState DesignLines;
 extern std::uint8_t DesignLineCount;
 // The line being filled in and printed.
-extern screen::Text255 PreviewLine;
+extern base::Text255 PreviewLine;
 
 // Which codes a design knows: AREA.CFG only %N and %#, STAT.CFG all six.
 enum class DesignKind { kArea, kStat };

@@ -1,5 +1,6 @@
 #include "ui/lifecycle.h"
 
+#include <string>
 #include <string_view>
 
 #include "config/config_file.h"
@@ -13,8 +14,6 @@
 #include "ui/main_menu.h"
 
 namespace ui {
-
-std::string StartupDirectory;
 
 using namespace screen;
 
@@ -52,14 +51,30 @@ void SavePromptAndEnd() {
   Farewell();
 }
 
+void ClaimStart() {
+  // The way back is a handle, whatever the length of the path; a directory
+  // that cannot be held is refused before anything is shown.
+  platform::IoCheck(platform::StartupDirectory.TakeCurrent(), "opening", "the current directory");
+  // One editor at a time per DV.CFG: a second one leaves at once, before
+  // the title screen and before any file is touched.
+  std::string busyDirectory;
+  if (!config::ClaimConfigFile(busyDirectory))
+    throw platform::ProgramEnd{kEditorBusy,
+                               "dvcfg: DV.CFG in " + platform::PrintableName(busyDirectory) +
+                                   " is being edited by another dvcfg",
+                               false};
+}
+
 void RunEditor() {
   InitScreen();
   // Ctrl-Break needs no switching off: the terminal runs raw, so Ctrl-C and
   // its kin arrive as key codes and never as signals.
-  platform::IoCheck(platform::GetCurrentDirectory(StartupDirectory), "reading", "the current directory");
+  // main() claims the start before it takes the terminal over, so that a
+  // refused editor never flashes it; a run without main() claims it here.
+  if (!platform::StartupDirectory.IsTaken()) ClaimStart();
   ShowTitleScreen();
   config::SetDefaultConfig();
-  config::LoadConfig();
+  EndOnReadFailure(config::LoadConfig());
   MainMenu();
   SavePromptAndEnd();
 }
@@ -92,7 +107,7 @@ void ShowErrorScreen(std::uint8_t code) {
   SetColors(7, 0);
   platform::ClearConsoleWindow();
   platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
-  platform::IoCheck(platform::ChangeDirectory(StartupDirectory), "changing to", StartupDirectory);
+  platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
   if (code != 1) config::SaveConfig();
   DrawBox(2, 2, 78, 9, 0, 7, kSingle);
   WriteAt(20, 4, 0, 7, " Dorvandine 1.30 Error-handler ");
@@ -104,6 +119,10 @@ void ShowErrorScreen(std::uint8_t code) {
   WriteAt(10, 7, 0, 7, row7);
   if (!lines.row8.empty()) WriteAt(10, 8, 0, 7, lines.row8);
   Farewell();
+}
+
+void EndOnReadFailure(config::ReadFailure failure) {
+  if (failure != config::ReadFailure::kNone) ShowErrorScreen(static_cast<std::uint8_t>(failure));
 }
 
 void Farewell() {

@@ -2,16 +2,22 @@
 // The program's life from start to end: the title screen, the load, the main
 // menu, the save prompt, the farewell, and the error screen.
 #include <cstdint>
-#include <string>
+
+#include "config/read_failure.h"
 
 namespace ui {
 
-// The current directory at start-up, held exactly as the system reported it
-// so that the program can always return to it.
-extern std::string StartupDirectory;
+// The exit status of an editor refused because another one is editing the
+// same DV.CFG (EX_TEMPFAIL: try again once the other has ended).
+inline constexpr int kEditorBusy = 75;
 
-// The whole run; ends only by throwing platform::ProgramEnd (through
-// Farewell or the I/O check).
+// The start before anything is shown: takes the start-up directory and
+// claims DV.CFG for this editor; another editor on it ends the program
+// (kEditorBusy), a start-up directory that cannot be opened through the I/O
+// check.
+void ClaimStart();
+// The whole run (claiming the start first unless that is done); ends only
+// by throwing platform::ProgramEnd (through Farewell or the I/O check).
 [[noreturn]] void RunEditor();
 
 void ShowTitleScreen();
@@ -20,6 +26,8 @@ void ShowTitleScreen();
 // Shows the error screen of code 1, 2, 3, 8 or 9 and ends the program; for
 // every code but 1 the settings are saved first.
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);
+// A reader's failure as its error screen; no failure returns.
+void EndOnReadFailure(config::ReadFailure failure);
 [[noreturn]] void Farewell();
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/config_record.h"
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 #include "screen/draw.h"
 #include "screen/line_editor.h"
 #include "screen/pick_list.h"
@@ -32,8 +32,8 @@ void DrawLists() {
 }
 
 void EditName(int list) {
-  screen::CountedString<60>& name = config::ConfigRecord.ListFile(list);
-  screen::Text255 working{};
+  base::CountedString<60>& name = config::ConfigRecord.ListFile(list);
+  base::Text255 working{};
   working.Assign(name.View());
   screen::EditLine(kNameColumn, RowOf(list), 1, 7, kNameWidth, working);
   // A name left as it was keeps its stored bytes, a damaged length byte

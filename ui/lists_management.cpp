@@ -10,6 +10,7 @@
 #include "screen/screen_stack.h"
 #include "screen/text_helpers.h"
 #include "ui/help_box.h"
+#include "ui/lifecycle.h"
 
 namespace ui {
 
@@ -30,9 +31,9 @@ void EditAreaTags(std::uint8_t list) {
   // version reads nothing: the areas of an earlier reading stay.
   const config::Real48& version = config::ConfigRecord.RaVersion;
   if (version == config::kReal1_0)
-    config::ReadAreas(config::RaLayout::k1xx);
+    EndOnReadFailure(config::ReadAreas(config::RaLayout::k1xx));
   else if (version == config::kReal2_0)
-    config::ReadAreas(config::RaLayout::k2xx);
+    EndOnReadFailure(config::ReadAreas(config::RaLayout::k2xx));
 
   DrawBox(30, 6, 75, 17, 1, 9, kSingleShadow);
   FillBox(31, 7, 74, 16, 1, 9, 0, ' ');
@@ -55,7 +56,7 @@ void EditAreaTags(std::uint8_t list) {
 
   // The area list opens on the area of the list's own number.
   std::uint8_t selection = list;
-  TagList(35, 7, 7, 1, 7, 0, 0, selection, list);
+  TagList(35, 7, 7, 1, 7, 0, 0, selection, config::ConfigRecord.AreaTags[list - 1]);
 
   PopScreen();
 }

@@ -1,11 +1,12 @@
 #include "ui/misc_settings.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "config/config_record.h"
-#include "screen/counted_string.h"
+#include "base/counted_string.h"
 #include "screen/draw.h"
 #include "screen/line_editor.h"
 #include "screen/pick_list.h"
@@ -66,7 +67,7 @@ ItemHelp HelpOf(int item) {
   }
 }
 
-screen::CountedString<55>& TextSetting(int item) {
+base::CountedString<55>& TextSetting(int item) {
   config::ConfigRecordLayout& r = config::ConfigRecord;
   switch (item) {
     case kRaPath: return r.RaPath;
@@ -113,18 +114,28 @@ void ShowValues() {
   show(kRaVersion, r.RaVersion == config::kReal1_0 ? "1.xx      " : "2.xx      ");
 }
 
+// The setting is edited in place, as the generator's own files expect: the
+// line editor works on its very bytes, so that what typing, deleting or an
+// abandoned edit leaves behind the length byte is in the record too, byte for
+// byte. The editor never goes past the field's 55 characters, so the bytes it
+// may touch are exactly the setting's; they are taken into the editor's text
+// and every one of them is put back.
 void EditTextSetting(int item) {
-  screen::CountedString<55>& setting = TextSetting(item);
-  screen::Text255 work{};
-  work.Assign(setting.View());
+  base::CountedString<55>& setting = TextSetting(item);
+  base::Text255 work{};
+  std::memcpy(work.chars, setting.chars, sizeof setting.chars);
+  // A length byte beyond the capacity (a damaged file) counts as the
+  // capacity; it is kept as stored unless the edit changes the length.
+  const std::uint8_t shownLength = static_cast<std::uint8_t>(setting.Length());
+  work.length = shownLength;
   screen::EditLine(kValueColumn, RowOf(item), 1, 7, kTextWidth, work);
-  // An unchanged text keeps its stored bytes, a damaged length byte included.
-  if (work.View() != setting.View()) setting.Assign(work.View());
+  std::memcpy(setting.chars, work.chars, sizeof setting.chars);
+  if (work.length != shownLength) setting.length = work.length;
 }
 
 void EditDaysBack() {
   const std::string shown = screen::IntToText(config::ConfigRecord.DaysBack.Get());
-  screen::Text255 work{};
+  base::Text255 work{};
   work.Assign(shown);
   screen::EditLine(kValueColumn, RowOf(kDaysBack), 1, 7, kDaysBackWidth, work);
   // Only an edited field is read back as a number: ENTER at once or ESC

@@ -1,6 +1,5 @@
 #include "ui/program_state.h"
 
-
 #include "config/area_reader.h"
 #include "config/config_record.h"
 #include "platform/console.h"
@@ -33,7 +32,8 @@ void ResetProgramState() {
   config::AreaCount = 0;
   HelpLines = {};
   MenuChoice = 0;
-  StartupDirectory.clear();
+  platform::StartupDirectory.Clear();
+  platform::ReleaseFileDirectoryLock();
   DesignLines = {};
   DesignLineCount = 0;
   PreviewLine = {};

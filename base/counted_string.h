@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace screen {
+namespace base {
 
 template <std::size_t N>
 struct CountedString {
@@ -43,4 +43,4 @@ inline Text255 ToText255(const CountedString<N>& s) {
   return t;
 }
 
-}  // namespace screen
+}  // namespace base

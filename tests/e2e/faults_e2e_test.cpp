@@ -1,0 +1,457 @@
+// Faults a real system has, against the real program in a terminal: a file
+// size limit, a full disk, a failing disk, a crash at each step of a save or
+// a creation, a second editor, another program's lock, odd files under the
+// names the editor reads, a start-up directory deeper than PATH_MAX and
+// read-only files. Each checks what a SysOp relies on: DV.CFG whole (the old
+// or the new file, the bytes behind the record kept), the one line on
+// standard error, the exit status, and the terminal given back in canonical
+// mode with echo (as `stty -a` reads it after the program).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pty_terminal.h"
+#include "screens_e2e_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kShim = DVCFG_FAULT_SHIM;
+const std::string kTail = "the generator's bytes behind the record";
+
+// A run through a shell that sends standard error to a file and, once the
+// program has ended, records its exit status and the terminal's settings.
+class WrappedRun {
+ public:
+  // prefix goes before the program in the shell's command line: a limit
+  // (prlimit ...) or variables for the preloaded fault ("$4" is the shim).
+  void Start(PtyTerminal& t, const std::string& dir, const std::string& prefix = "") {
+    const std::string script = prefix + " \"$0\" 2>\"$1\"; echo $? >\"$2\"; stty -a >\"$3\"";
+    ASSERT_TRUE(t.Start({"/bin/sh", "-c", script, kBinary, Err(), aside_.File("status"), aside_.File("stty"), kShim},
+                        dir))
+        << t.Error();
+  }
+  std::string Err() const { return aside_.File("stderr"); }
+  std::string Stderr() const { return ReadFile(Err()).value_or("<none>"); }
+  int Status() const {
+    const auto s = ReadFile(aside_.File("status"));
+    return s ? std::atoi(s->c_str()) : -1;
+  }
+  // The terminal after the program: canonical mode and echo again.
+  ::testing::AssertionResult Restored() const {
+    const std::string stty = " " + ReadFile(aside_.File("stty")).value_or("") + " ";
+    for (const char* mode : {" icanon ", " echo "})
+      if (stty.find(mode) == std::string::npos) return ::testing::AssertionFailure() << "no" << mode << "in\n" << stty;
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  TempDir aside_;
+};
+
+// The variables that preload the fault (for a sanitizer build the check of
+// the runtime's place in the preload is switched off).
+std::string Preload(const std::string& fault) {
+  return "LD_PRELOAD=\"$4\" DVCFG_FAULT=" + fault +
+         " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"";
+}
+
+constexpr int kKilled = 128 + SIGKILL;
+
+enum class After { kOld, kNew, kNone };
+
+struct Fault {
+  const char* name;
+  std::string prefix;
+  bool existing;       // DV.CFG is there (the fault hits the save) or not (the creation)
+  int status;          // kKilled: the process died at the fault
+  std::string report;  // the line on standard error, "" for none
+  After after;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class Faults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
+  const Fault& f = GetParam();
+  TempDir bbs;
+  const std::string cfg = bbs.File("DV.CFG");
+  // The program loads the defaults; the file is then spoilt behind its back,
+  // so that the old file and the saved one differ.
+  const std::string old = std::string(3456, '\x55') + kTail;
+  const std::string saved = DefaultConfig() + kTail;
+  if (f.existing) WriteFile(cfg, DefaultConfig() + kTail);
+
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path(), f.prefix);
+  ASSERT_TRUE(WaitForTitle(t));
+  if (f.existing) {
+    ASSERT_TRUE(TitleToMenu(t));
+    WriteFile(cfg, old);
+    ASSERT_TRUE(MenuToSavePrompt(t));
+    ASSERT_TRUE(t.SendKeys("Y"));
+  } else {
+    ASSERT_TRUE(t.SendKeys(" "));
+  }
+  ASSERT_TRUE(WaitForEnd(t)) << t.ScreenDump();
+
+  EXPECT_EQ(run.Status(), f.status);
+  // (A killed program says nothing; its shell may say "Killed".)
+  if (f.status != kKilled) {
+    EXPECT_EQ(run.Stderr(), f.report.empty() ? "" : f.report + "\n");
+  }
+  switch (f.after) {
+    case After::kOld: EXPECT_EQ(FileDifference(ReadFile(cfg), old), ""); break;
+    case After::kNew: EXPECT_EQ(FileDifference(ReadFile(cfg), saved), ""); break;
+    case After::kNone: EXPECT_FALSE(fs::exists(fs::symlink_status(cfg))); break;
+  }
+  if (f.status != kKilled) {
+    EXPECT_TRUE(run.Restored());
+    EXPECT_TRUE(TerminalRestored(t));
+    EXPECT_EQ(ListDir(bbs.Path()), f.after == After::kNone ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{"DV.CFG"})
+        << "a temporary file stayed";
+  }
+
+  if (!f.existing) {
+    // A failed creation leaves nothing that would lock the SysOp out: the
+    // next start creates the file and runs.
+    PtyTerminal again;
+    StartProgram(again, bbs.Path());
+    ASSERT_TRUE(WaitForTitle(again));
+    ASSERT_TRUE(TitleToMenu(again));
+    ASSERT_TRUE(MenuToSavePrompt(again));
+    ASSERT_TRUE(again.SendKeys("N"));
+    ASSERT_TRUE(WaitForEnd(again));
+    EXPECT_EQ(FileDifference(ReadFile(cfg), DefaultConfig()), "");
+  }
+}
+
+const std::string kSizeLimit = "prlimit --fsize=2048 --";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Faults,
+    ::testing::Values(
+        Fault{"SizeLimit", kSizeLimit, true, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG", After::kOld},
+        Fault{"SizeLimitCreating", kSizeLimit, false, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG",
+              After::kNone},
+        Fault{"DiskFull", Preload("write:28"), true, 28, "dvcfg: I/O error 28 (No space left on device) writing DV.CFG",
+              After::kOld},
+        Fault{"DiskFullCreating", Preload("write:28"), false, 28,
+              "dvcfg: I/O error 28 (No space left on device) writing DV.CFG", After::kNone},
+        Fault{"FlushFails", Preload("fsync:5"), true, 5, "dvcfg: I/O error 5 (Input/output error) flushing DV.CFG",
+              After::kOld},
+        Fault{"RenameFails", Preload("renameat:5"), true, 5,
+              "dvcfg: I/O error 5 (Input/output error) replacing DV.CFG", After::kOld},
+        Fault{"KilledAtWrite", Preload("write:kill"), true, kKilled, "", After::kOld},
+        Fault{"KilledAtFlush", Preload("fsync:kill"), true, kKilled, "", After::kOld},
+        Fault{"KilledAtRename", Preload("renameat:kill"), true, kKilled, "", After::kOld},
+        Fault{"KilledAfterRename", Preload("renameat:killafter"), true, kKilled, "", After::kNew},
+        Fault{"KilledCreatingAtWrite", Preload("write:kill"), false, kKilled, "", After::kNone},
+        Fault{"KilledCreatingAtLink", Preload("link:kill"), false, kKilled, "", After::kNone},
+        Fault{"LinkFailsCreating", Preload("link:5"), false, 5, "dvcfg: I/O error 5 (Input/output error) creating DV.CFG",
+              After::kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- One editor at a time ----
+
+TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
+  TempDir top;
+  // The directory's name holds a terminal title sequence: it reaches
+  // standard error escaped.
+  const std::string bbs = top.Path() + "/bbs\x1b]2;owned\x07";
+  ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((top.Path() + "/other").c_str(), 0777), 0);
+  fs::create_symlink(bbs + "/DV.CFG", top.Path() + "/other/DV.CFG");
+  WriteFile(bbs + "/DV.CFG", DefaultConfig() + kTail);
+
+  PtyTerminal first;
+  StartProgram(first, bbs);
+  ASSERT_TRUE(WaitForTitle(first));
+
+  for (const std::string& where : {bbs, top.Path() + "/other"}) {
+    PtyTerminal second;
+    WrappedRun run;
+    run.Start(second, where);
+    ASSERT_TRUE(WaitForEnd(second));
+    EXPECT_EQ(run.Status(), 75) << where;
+    EXPECT_EQ(run.Stderr(), "dvcfg: DV.CFG in " + top.Path() + "/bbs\\x1b]2;owned\\x07 is being edited by another dvcfg\n");
+    EXPECT_EQ(second.RawOutput(), "") << "the terminal was not touched";
+    EXPECT_TRUE(run.Restored());
+  }
+  EXPECT_EQ(FileDifference(ReadFile(bbs + "/DV.CFG"), DefaultConfig() + kTail), "");
+
+  // The first one goes on undisturbed.
+  ASSERT_TRUE(TitleToMenu(first));
+  ASSERT_TRUE(MenuToSavePrompt(first));
+  ASSERT_TRUE(first.SendKeys("Y"));
+  auto status = WaitForEnd(first);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, ExitStatus::Exited(0));
+}
+
+TEST(ForeignLock, AnExclusiveLockOnDvCfgFailsTheSaveBeforeAnythingIsWritten) {
+  TempDir bbs;
+  WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path());
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  const std::string old = std::string(3456, 'L') + kTail;
+  WriteFile(bbs.File("DV.CFG"), old);
+  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("Y"));
+  ASSERT_TRUE(WaitForEnd(t));
+  close(fd);
+  EXPECT_EQ(run.Status(), 13);
+  EXPECT_EQ(run.Stderr(), "dvcfg: I/O error 13 (Permission denied) opening DV.CFG\n");
+  EXPECT_EQ(FileDifference(ReadFile(bbs.File("DV.CFG")), old), "");
+  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+  EXPECT_TRUE(run.Restored());
+}
+
+// ---- Names that are no regular file ----
+
+enum class Kind { kFifo, kDevice, kSocket, kDangling };
+
+void Make(Kind kind, const std::string& path) {
+  switch (kind) {
+    case Kind::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); break;
+    case Kind::kDevice: fs::create_symlink("/dev/zero", path); break;
+    case Kind::kDangling: fs::create_symlink(path + ".gone", path); break;
+    case Kind::kSocket: {
+      const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof addr.sun_path);
+      std::strcpy(addr.sun_path, path.c_str());
+      ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+      close(s);
+      break;
+    }
+  }
+}
+
+const char* NameOf(Kind k) {
+  switch (k) {
+    case Kind::kFifo: return "Fifo";
+    case Kind::kDevice: return "Device";
+    case Kind::kSocket: return "Socket";
+    default: return "Dangling";
+  }
+}
+
+struct OddCase {
+  std::string file;  // DV.CFG, FILES.RA, AREA.CFG or STAT.CFG
+  Kind kind;
+};
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.file << " " << NameOf(c.kind); }
+
+class OddFiles : public ::testing::TestWithParam<OddCase> {};
+
+// Each is that file's designed error, found at once: nothing waits on a
+// FIFO or spins on a device.
+TEST_P(OddFiles, AreTheErrorOfThatFileWithoutHanging) {
+  const OddCase& c = GetParam();
+  TempDir bbs;
+  const std::string ra = bbs.File("RA");
+  ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
+  if (c.file != "DV.CFG") {
+    std::string record = DefaultConfig();
+    cfg::PutString(record, cfg::kRaPath, DosPath(ra));
+    WriteFile(bbs.File("DV.CFG"), record);
+  }
+  Make(c.kind, c.file == "FILES.RA" ? ra + "/FILES.RA" : bbs.File(c.file));
+
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path());
+  ASSERT_TRUE(WaitForTitle(t));
+  std::string row7;
+  if (c.file == "DV.CFG") {
+    ASSERT_TRUE(t.SendKeys(" "));
+    row7 = " CONFIG file is Defected or not Current version -";
+  } else {
+    ASSERT_TRUE(TitleToMenu(t));
+    if (c.file == "FILES.RA") {
+      for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
+      ASSERT_TRUE(t.SendKeys("\r\r"));  // Lists Management, list 1
+      row7 = " Unable to read FILES.RA from directory : " + DosPath(ra);
+    } else {
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
+      ASSERT_TRUE(t.SendKeys("\r"));  // View Designs
+      if (c.file == "STAT.CFG") {
+        ASSERT_TRUE(t.SendKey(Key::kDown));
+      }
+      ASSERT_TRUE(t.SendKeys("\r"));
+      row7 = " Unable to read Design file (AREA.CFG/STAT.CFG) ";
+    }
+  }
+  ASSERT_TRUE(WaitForEnd(t)) << "hangs:\n" << t.ScreenDump();
+  EXPECT_TRUE(run.Restored());
+  if (c.file == "DV.CFG" && c.kind == Kind::kDangling) {
+    // Nothing is created through the link: an I/O failure.
+    EXPECT_EQ(run.Status(), 2);
+    EXPECT_EQ(run.Stderr(), "dvcfg: I/O error 2 (No such file or directory) creating DV.CFG\n");
+    EXPECT_FALSE(fs::exists(bbs.File("DV.CFG.gone")));
+    return;
+  }
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(run.Stderr(), "");
+  EXPECT_EQ(t.Find(row7.substr(0, 60)), (CellPos{10, 7})) << t.ScreenDump();
+  EXPECT_EQ(t.RowTextTrimmed(10), kFarewell) << t.ScreenDump();
+}
+
+std::vector<OddCase> AllOddCases() {
+  std::vector<OddCase> cases;
+  for (const char* file : {"DV.CFG", "FILES.RA", "AREA.CFG", "STAT.CFG"})
+    for (Kind k : {Kind::kFifo, Kind::kDevice, Kind::kSocket, Kind::kDangling}) cases.push_back({file, k});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(AllOddCases()), [](const auto& info) {
+  std::string name = info.param.file;
+  name.erase(name.find('.'), 1);
+  return name + NameOf(info.param.kind);
+});
+
+// ---- A start-up directory deeper than PATH_MAX ----
+
+// The directory, made part by part, and the shell's way into it.
+struct DeepDir {
+  std::string path;
+  std::string cdChain;
+};
+
+DeepDir MakeDeep(const std::string& top) {
+  DeepDir d{top, "cd \"" + top + "\""};
+  const std::string part(200, 'd');
+  for (int i = 0; i < 25; ++i) {
+    d.cdChain += " && mkdir " + part + " && cd " + part;
+    d.path += "/" + part;
+  }
+  return d;
+}
+
+// The file at a path too long for one system call, read part by part.
+std::optional<std::string> ReadDeep(const DeepDir& d, const std::string& name) {
+  const std::string here = fs::current_path();
+  fs::current_path(d.path.substr(0, d.path.find("/ddd")));
+  for (std::size_t at = d.path.find("/ddd"); at != std::string::npos; at = d.path.find("/ddd", at + 1))
+    if (chdir(std::string(200, 'd').c_str()) != 0) break;
+  auto bytes = ReadFile(name);
+  fs::current_path(here);
+  return bytes;
+}
+
+TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
+  for (const bool errorScreen : {false, true}) {
+    TempDir top;
+    const DeepDir deep = MakeDeep(top.Path());
+    ASSERT_GT(deep.path.size(), static_cast<std::size_t>(PATH_MAX));
+    const std::string ra = top.Path() + "/RA";
+    ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
+    WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);
+
+    PtyTerminal t;
+    TempDir aside;
+    // The DV.CFG made by the shell points at the RA directory.
+    std::string record = DefaultConfig();
+    cfg::PutString(record, cfg::kRaPath, DosPath(ra));
+    WriteFile(aside.File("DV.CFG"), record);
+    const std::string script = deep.cdChain + " && cp \"$2\" DV.CFG && exec \"$0\" 2>\"$1\"";
+    // bash, since dash's cd cannot enter a directory this deep.
+    ASSERT_TRUE(t.Start({"/bin/bash", "-c", script, kBinary, aside.File("stderr"), aside.File("DV.CFG")})) << t.Error();
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(TitleToMenu(t));
+    if (errorScreen) {
+      // View Designs with no AREA.CFG: error 9, which saves first.
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
+      ASSERT_TRUE(t.SendKeys("\r\r"));
+    } else {
+      // Lists Management, list 1, tag area 1, back out and save.
+      for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
+      ASSERT_TRUE(t.SendKeys("\r\r"));
+      ASSERT_TRUE(t.WaitForText("Uploads", kScreenTimeout)) << t.ScreenDump();
+      ASSERT_TRUE(t.SendKeys(" "));
+      ASSERT_TRUE(t.SendKey(Key::kEsc));
+      ASSERT_TRUE(t.WaitQuiet(200ms, 5s));
+      ASSERT_TRUE(t.SendKey(Key::kEsc));
+      ASSERT_TRUE(t.WaitQuiet(200ms, 5s));
+      ASSERT_TRUE(MenuToSavePrompt(t));
+      ASSERT_TRUE(t.SendKeys("Y"));
+    }
+    auto status = WaitForEnd(t);
+    ASSERT_TRUE(status) << t.ScreenDump();
+    EXPECT_EQ(*status, ExitStatus::Exited(0)) << ReadFile(aside.File("stderr")).value_or("");
+    EXPECT_EQ(t.RowTextTrimmed(errorScreen ? 10 : 1), kFarewell) << t.ScreenDump();
+    const auto saved = ReadDeep(deep, "DV.CFG");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 3456u);
+    EXPECT_EQ((*saved)[cfg::TagOffset(1, 1)], errorScreen ? 0 : 1);
+  }
+}
+
+// ---- Read-only files, for an ordinary user ----
+
+TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
+  TempDir bbs;
+  WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
+  chmod(bbs.File("DV.CFG").c_str(), 0444);
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(t.SendKeys(" "));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_EQ(run.Status(), 13);
+  EXPECT_EQ(run.Stderr(), "dvcfg: I/O error 13 (Permission denied) opening DV.CFG for writing\n");
+  EXPECT_FALSE(t.ScreenContains("Defected")) << t.ScreenDump();
+  EXPECT_EQ(FileDifference(ReadFile(bbs.File("DV.CFG")), DefaultConfig() + kTail), "");
+  EXPECT_TRUE(run.Restored());
+}
+
+TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
+  TempDir bbs;
+  const std::string ra = bbs.File("RA");
+  ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
+  WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);
+  chmod((ra + "/FILES.RA").c_str(), 0444);
+  std::string record = DefaultConfig();
+  cfg::PutString(record, cfg::kRaPath, DosPath(ra));
+  WriteFile(bbs.File("DV.CFG"), record);
+  chmod(bbs.File("DV.CFG").c_str(), 0666);
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
+  ASSERT_TRUE(t.SendKeys("\r\r"));
+  EXPECT_TRUE(t.WaitForText("Games", kScreenTimeout)) << t.ScreenDump();
+  EXPECT_FALSE(t.ScreenContains("Unable to read FILES.RA")) << t.ScreenDump();
+}
+
+}  // namespace
+}  // namespace e2e
