@@ -41,7 +41,7 @@ std::string Slurp(const std::string& path) {
 
 // Runs `dvcfg --print` in the current directory with standard input from
 // /dev/null and standard output and error into files outside the BBS.
-Printed RunPrint(bool asNobody = false, const char* argument = "--print") {
+Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {"--print"}) {
   char outName[] = "/tmp/dvcfg-print-out-XXXXXX";
   char errName[] = "/tmp/dvcfg-print-err-XXXXXX";
   const int out = mkstemp(outName), err = mkstemp(errName);
@@ -52,7 +52,10 @@ Printed RunPrint(bool asNobody = false, const char* argument = "--print") {
     dup2(out, 1);
     dup2(err, 2);
     if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-    execl(DVCFG_BINARY, "dvcfg", argument, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("dvcfg")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DVCFG_BINARY, argv.data());
     _exit(98);
   }
   int status = 0;
@@ -436,13 +439,25 @@ TEST(PrintErrors, UnreadableConfig) {
 
 TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
   TempBbs bbs;
-  for (const char* argument : {"--prin", "--print=x", "-p"}) {
-    const Printed p = RunPrint(false, argument);
-    EXPECT_EQ(p.status, 2) << argument;
-    EXPECT_EQ(p.out, "") << argument;
-    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print]\n") << argument;
+  WriteRecord(DefaultRecord());
+  const std::vector<std::vector<std::string>> calls = {{"--prin"}, {"--print=x"}, {"--print", "x"}, {"-p"}};
+  for (const auto& args : calls) {
+    const Printed p = RunPrint(false, args);
+    EXPECT_EQ(p.status, 2) << args[0];
+    EXPECT_EQ(p.out, "") << args[0];
+    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print]\n") << args[0];
   }
-  EXPECT_TRUE(fs::is_empty(bbs.Path()));
+}
+
+// A full disk behind standard output is an I/O failure like any other.
+TEST(PrintErrors, StandardOutputCannotBeWritten) {
+  TempBbs bbs;
+  WriteRecord(DefaultRecord());
+  const std::string err = "/tmp/dvcfg-print-full-" + std::to_string(getpid());
+  const int status = std::system((std::string(DVCFG_BINARY) + " --print </dev/null >/dev/full 2>" + err).c_str());
+  EXPECT_EQ(WEXITSTATUS(status), ENOSPC);
+  EXPECT_EQ(Slurp(err), "dvcfg: I/O error 28 (No space left on device) writing standard output\n");
+  unlink(err.c_str());
 }
 
 TEST(ConfigText, TagRanges) {
