@@ -36,7 +36,6 @@ void ResetProgramState() {
   StartupDirectory.clear();
   DesignLines = {};
   DesignLineCount = 0;
-  PreviewLine = {};
 }
 
 }  // namespace ui
