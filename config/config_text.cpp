@@ -57,7 +57,10 @@ std::string TagRanges(const std::uint8_t (&tags)[kAreasPerList]) {
     while (area < kAreasPerList && tags[area] != 0) ++area;  // tags[area] is area + 1
     if (!out.empty()) out += ", ";
     out += std::to_string(first);
-    if (area > first) out += "-" + std::to_string(area);
+    if (area > first) {
+      out += '-';
+      out += std::to_string(area);
+    }
     ++area;
   }
   return out;
