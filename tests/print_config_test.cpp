@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -447,6 +449,44 @@ TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
     EXPECT_EQ(p.out, "") << args[0];
     EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print]\n") << args[0];
   }
+}
+
+// A FILES.RA that Remote-Access 2.xx wrote (DVCFG_REAL_FIXTURES, set by
+// CI): the names are those the area reader reads from it, an empty one gives
+// a line without a value, and area 200 is the last one read.
+TEST(PrintReal, RemoteAccess2File) {
+  const char* dir = std::getenv("DVCFG_REAL_FIXTURES");
+  if (dir == nullptr) GTEST_SKIP() << "DVCFG_REAL_FIXTURES is not set";
+  TempBbs bbs;
+  fs::create_directory("RA");
+  fs::copy_file(fs::path(dir) / "ra2-real/FILES.RA", "RA/FILES.RA");
+  ConfigRecordLayout r = DefaultRecord();
+  r.RaPath.Assign(DosPath(bbs.File("RA")));
+  r.RaVersion = config::kReal2_0;
+  for (int area : {1, 4, 5, 14, 50, 200, 201}) r.AreaTag(1, area) = 1;
+  WriteRecord(r);
+  const Printed p = RunPrint();
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  const std::string from = "List 1 Areas", to = "List 2 Areas";
+  const std::size_t at = p.out.find(from);
+  ASSERT_NE(at, std::string::npos) << p.out;
+  EXPECT_EQ(p.out.substr(at, p.out.find(to) - at),
+            "List 1 Areas = 1, 4-5, 14, 50, 200-201\n"
+            "List 1 Area 1 = ProBoard BBS Software\n"
+            "List 1 Area 4 = Archivers / Compression Utilit\n"
+            "List 1 Area 5 = Modem setup help files \n"
+            "List 1 Area 14 =\n"
+            "List 1 Area 50 = Uploads\n"
+            "List 1 Area 200 = " +
+                [&] {
+                  // The 200th record's name as the file holds it.
+                  const std::string ra = Slurp("RA/FILES.RA");
+                  const std::size_t rec = 199 * 168 + 4;
+                  const std::size_t n = std::min<std::size_t>({static_cast<unsigned char>(ra[rec]), 40, 163});
+                  return config::GlyphText(std::string_view(ra).substr(rec + 1, n));
+                }() +
+                "\n");
 }
 
 // A full disk behind standard output is an I/O failure like any other.
