@@ -91,9 +91,9 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   if (error == 0)
     readError = ReadRegularFile(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
   if (startup >= 0) {
-    if (fchdir(startup) != 0) {
-      // Nothing is opened by name after this, so the directory matters no more.
-    }
+    // Nothing is opened by name after this, so a failure to go back changes
+    // nothing that is printed.
+    [[maybe_unused]] const int back = fchdir(startup);
     ::close(startup);
   }
 
