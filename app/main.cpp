@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "app/print_config.h"
 #include "platform/program_end.h"
 #include "platform/terminal_backend.h"
 #include "platform/text_page.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: dvcfg [--help | --version]\n";
+constexpr const char* kUsage = "usage: dvcfg [--help | --version | --print]\n";
 
 constexpr const char* kHelp =
     "dvcfg - configuration editor of Dorvandine 1.30\n"
@@ -22,6 +23,11 @@ constexpr const char* kHelp =
     "Run it in the BBS directory: it reads and writes DV.CFG there (creating it\n"
     "with the defaults when it is missing), reads FILES.RA from the Remote-Access\n"
     "directory set under Miscellaneous, and previews AREA.CFG and STAT.CFG.\n"
+    "\n"
+    "  --print    print the configuration of DV.CFG as text and exit; writes\n"
+    "             nothing and needs no terminal (see dvcfg(1) for the format)\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
     "\n"
     "Keys: Up, Down, PgUp, PgDn, Home, End move; Enter chooses; Esc goes back;\n"
     "Space tags an area; in a field Left, Right, Home, End, Ins, Del, Backspace\n"
@@ -34,7 +40,10 @@ constexpr const char* kHelp =
     "number of a failing file operation (errno, 100 short record read, 101 short\n"
     "record write, 203 out of memory); 2 for a bad argument or no usable terminal;\n"
     "75 when another dvcfg is editing the same DV.CFG (nothing is touched);\n"
-    "128 + the signal's number when ended by a signal.\n";
+    "128 + the signal's number when ended by a signal. --print: 0 when printed\n"
+    "(also when FILES.RA cannot be read: the areas are numbers only and a warning\n"
+    "goes to standard error), 3 when there is no DV.CFG, 4 when DV.CFG is not one\n"
+    "whole record.\n";
 
 }  // namespace
 
@@ -52,6 +61,7 @@ int main(int argc, char** argv) {
       std::fputs("dvcfg 1.30\n", stdout);
       return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--print") == 0) return app::PrintConfig();
     std::fputs(kUsage, stderr);
     return 2;
   }

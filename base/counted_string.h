@@ -36,11 +36,4 @@ struct CountedString {
 // The working text of the screens and the line editor.
 using Text255 = CountedString<255>;
 
-template <std::size_t N>
-inline Text255 ToText255(const CountedString<N>& s) {
-  Text255 t{};
-  t.Assign(s.View());
-  return t;
-}
-
 }  // namespace base

@@ -14,13 +14,7 @@ Snapshot TakeSnapshot(const e2e::PtyTerminal& t, int cols, int rows) {
   Snapshot s;
   s.cols = cols;
   s.rows = rows;
-  s.cells.reserve(static_cast<std::size_t>(cols * rows));
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= cols; ++col) {
-      s.cells.push_back({t.CellChar(col, row), t.CellFg(col, row), t.CellBg(col, row), t.Bold(col, row),
-                         t.Reverse(col, row)});
-    }
-  }
+  s.cells = t.Cells(cols, rows);
   return s;
 }
 

@@ -21,16 +21,7 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 using ms = std::chrono::milliseconds;
 
-// One cell as the emulator shows it: the glyph and its colours and the
-// attributes that change its look.
-struct ShownCell {
-  char32_t ch = 0;
-  int fg = 0;
-  int bg = 0;
-  bool bold = false;
-  bool reverse = false;
-  bool operator==(const ShownCell&) const = default;
-};
+using e2e::ShownCell;
 
 // The top-left cols x rows cells of the emulator's screen, row after row.
 struct Snapshot {

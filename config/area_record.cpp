@@ -4,6 +4,12 @@
 
 namespace config {
 
+std::string_view AreaNameIn(const std::uint8_t* record, AreaRecordShape shape) {
+  const std::size_t room = shape.size - shape.nameOffset - 1;
+  const std::size_t length = std::min<std::size_t>({record[shape.nameOffset], room, kAreaNameLength});
+  return {reinterpret_cast<const char*>(record + shape.nameOffset + 1), length};
+}
+
 std::vector<unsigned char> EncodeAreaRecords(RaLayout layout, const std::vector<std::string>& names,
                                              unsigned char filler) {
   const AreaRecordShape shape = AreaRecordShapeOf(layout);

@@ -3,7 +3,9 @@
 // reads them: a fixed record size and where the area name's length byte
 // stands.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace config {
@@ -20,6 +22,12 @@ constexpr AreaRecordShape AreaRecordShapeOf(RaLayout layout) {
 }
 
 inline constexpr std::size_t kLargestAreaRecord = 168;
+// The longest area name the editor keeps of a record.
+inline constexpr std::size_t kAreaNameLength = 40;
+
+// The area name of one whole record, cut to 40 characters. The length byte
+// comes from the file, so it is also held to the characters the record has.
+std::string_view AreaNameIn(const std::uint8_t* record, AreaRecordShape shape);
 
 // A FILES.RA with one record per name, every other byte the filler; for the
 // sample BBS, seed files and tests (the editor itself never writes one).

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::ConsoleGotoXY(1, 1);
       ui::RenderDesign(kind);
       const std::string model = ModelRender(line, stat);
-      Require(ui::PreviewLine.View() == model, "a line was filled in otherwise than the model fills it");
+      Require(ui::FilledLine(line, kind).View() == model, "a line was filled in otherwise than the model fills it");
       for (std::size_t i = 0; i < model.size(); ++i)
         Require(platform::CellChar(static_cast<int>(i) + 1, 1) == static_cast<std::uint8_t>(model[i]),
                 "the printed line is not on the page");

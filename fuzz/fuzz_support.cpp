@@ -11,6 +11,7 @@
 
 #include "platform/program_end.h"
 #include "screen/screen_stack.h"
+#include "tests/dos_path.h"
 #include "ui/program_state.h"
 
 namespace fuzzing {
@@ -62,12 +63,7 @@ WorkspaceScope::WorkspaceScope() {
 
 WorkspaceScope::~WorkspaceScope() { ChangeTo(previous_); }
 
-std::string WorkspaceDosPath() {
-  std::string dos = "C:" + Workspace();
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
-}
+std::string WorkspaceDosPath() { return test_paths::DosPath(Workspace()); }
 
 std::string InWorkspace(std::string_view name) { return Workspace() + "/" + std::string(name); }
 

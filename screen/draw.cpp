@@ -13,15 +13,28 @@ namespace {
 // A text argument holds at most 255 characters, as a counted string does.
 std::string_view AsText(std::string_view text) { return text.substr(0, 255); }
 
+// A text runs on past column 80 into the next row, as on the PC page; cells
+// outside the page are dropped. A position before the page gives an offset
+// that has wrapped round (unsigned), far beyond the page, and the steps of 2
+// bring it back to 0 exactly where the page begins.
 void WriteCells(int column, int row, std::uint8_t attr, std::string_view text) {
-  long offset = (static_cast<long>(row) - 1) * 160 + (static_cast<long>(column) - 1) * 2;
+  std::size_t offset = platform::CellOffset(column, row);
   for (unsigned char c : AsText(text)) {
-    if (offset >= 0 && offset + 1 < static_cast<long>(platform::kPageBytes)) {
+    if (offset + 1 < platform::kPageBytes) {
       platform::TextPage.bytes[offset] = c;
       platform::TextPage.bytes[offset + 1] = attr;
     }
     offset += 2;
   }
+}
+
+// TextCursor and the console cursor are two cursors (the console ignores a
+// position outside its window, TextCursor takes any); every operation that
+// moves TextCursor moves the console cursor with it, here.
+void PlaceTextCursor(int column, int row) {
+  TextCursor.column = static_cast<std::int16_t>(column);
+  TextCursor.row = static_cast<std::int16_t>(row);
+  platform::ConsoleGotoXY(column, row);
 }
 
 std::uint8_t Attr(int background, int foreground) {
@@ -41,19 +54,16 @@ void InitScreen() {
 }
 
 void ResetTextCursor() {
-  TextCursor = {0, 1, 1, 1};
-  platform::ConsoleGotoXY(1, 1);
+  TextCursor.background = 0;
+  TextCursor.foreground = 1;
+  PlaceTextCursor(1, 1);
 }
 
 void SetCursorShape(std::uint8_t start, std::uint8_t end) { platform::SetCursorType(start, end); }
 void HideCursor() { SetCursorShape(1, 0); }
 void ShowCursor() { SetCursorShape(10, 11); }
 
-void MoveTo(int column, int row) {
-  TextCursor.column = static_cast<std::int16_t>(column);
-  TextCursor.row = static_cast<std::int16_t>(row);
-  platform::ConsoleGotoXY(column, row);
-}
+void MoveTo(int column, int row) { PlaceTextCursor(column, row); }
 
 void SetColors(int foreground, int background) {
   platform::ConsoleTextColor(foreground);
@@ -70,14 +80,12 @@ void WriteHere(std::string_view text) {
   text = AsText(text);
   WriteCells(TextCursor.column, TextCursor.row, Attr(TextCursor.background, TextCursor.foreground), text);
   const int column = TextCursor.column + static_cast<int>(text.size());
-  TextCursor.column = static_cast<std::int16_t>(column < 80 ? column : 80);
-  platform::ConsoleGotoXY(TextCursor.column, TextCursor.row);
+  PlaceTextCursor(column < 80 ? column : 80, TextCursor.row);
 }
 
 void WriteItemLine(std::string_view text) {
   WriteCells(TextCursor.column, TextCursor.row, Attr(TextCursor.background, TextCursor.foreground), text);
-  if (TextCursor.row < 25) ++TextCursor.row;
-  platform::ConsoleGotoXY(TextCursor.column, TextCursor.row);
+  PlaceTextCursor(TextCursor.column, TextCursor.row < 25 ? TextCursor.row + 1 : 25);
 }
 
 void DrawBox(int left, int top, int right, int bottom, int background, int foreground, int style) {
@@ -85,9 +93,10 @@ void DrawBox(int left, int top, int right, int bottom, int background, int foreg
     style -= 2;
     for (int column = left + 2; column <= right + 2; ++column)
       for (int row = top + 1; row <= bottom + 1; ++row) {
-        const long offset = (static_cast<long>(row) - 1) * 160 + (static_cast<long>(column) - 1) * 2 + 1;
-        if (offset >= 0 && offset < static_cast<long>(platform::kPageBytes))
-          platform::TextPage.bytes[offset] = kShadowAttr;
+        // Only the attribute byte; a cell outside the page is left out (a
+        // position before it wraps to an offset far beyond it).
+        const std::size_t attr = platform::CellOffset(column, row) + 1;
+        if (attr < platform::kPageBytes) platform::TextPage.bytes[attr] = kShadowAttr;
       }
   }
   const Frame& f = kFrames[style == 0 ? 0 : 1];

@@ -196,7 +196,7 @@ TEST(RenderDesign, ValuesAreCutAtTheEndOfTheLineAndTheLengthNeverChanges) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Rendered(c.kind, c.line), c.shown) << c.line;
-    EXPECT_EQ(ui::PreviewLine.Length(), c.shown.size());
+    EXPECT_EQ(ui::FilledLine(Padded(c.line), c.kind).Length(), c.shown.size());
   }
 }
 

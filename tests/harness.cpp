@@ -132,13 +132,6 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
-std::string DosPath(const std::string& linuxPath) {
-  std::string dos = "C:" + linuxPath;
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
-}
-
 int RunAsNobody(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/headless_backend.h"
 #include "platform/program_end.h"
+#include "tests/dos_path.h"
 
 namespace testing_support {
 
@@ -60,8 +61,7 @@ std::vector<unsigned char> DefaultRecordBytes();
 // A FILES.RA with one record per name; every other byte is 0xA5, so that a
 // name read from the wrong offset shows as junk.
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
-// The DOS form of a Linux path: "/tmp/x/RA" is "C:\tmp\x\RA".
-std::string DosPath(const std::string& linuxPath);
+using test_paths::DosPath;
 
 // Runs fn in a child process under the unprivileged user "nobody" and returns
 // the child's exit status (for permission tests that root would not feel).

@@ -128,9 +128,13 @@ struct ErrorCase {
   std::string row8;  // empty: row 8 stays blank
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "code " << int(c.code); }
+
 class ErrorScreen : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ErrorScreen, SavesFirstExceptForCode1ReturnsToTheStartupDirectoryAndShowsTheBox) {
+// Every code but 1 saves the record first; then the start-up directory is
+// current again and the box shows the code's message above the farewell.
+TEST_P(ErrorScreen, SavesAndShowsTheBox) {
   const ErrorCase& c = GetParam();
   TempBbs bbs;
   std::filesystem::create_directory(bbs.File("elsewhere"));

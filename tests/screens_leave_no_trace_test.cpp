@@ -23,11 +23,14 @@ struct ScreenCase {
   void (*open)();
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryScreen : public ::testing::TestWithParam<ScreenCase> {};
 
-// Esc in a screen's first list leaves it with the page exactly as the menu
-// left it, the record untouched and the screen stack as deep as before.
-TEST_P(EveryScreen, EscAtOncePutsBackThePictureAndChangesNothing) {
+// Esc in a screen's first list at once leaves it with the page exactly as
+// the menu left it, the record untouched and the screen stack as deep as
+// before.
+TEST_P(EveryScreen, EscLeavesNoTrace) {
   TempBbs bbs;
   const RunResult r = RunHeadless({keys::Esc}, [] {
     screen::InitScreen();

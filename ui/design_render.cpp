@@ -12,7 +12,6 @@ namespace ui {
 
 DesignLinesState DesignLines{};
 std::uint8_t DesignLineCount = 0;
-base::Text255 PreviewLine{};
 
 namespace {
 
@@ -35,50 +34,53 @@ std::string_view CodeLettersOf(DesignKind kind) { return kind == DesignKind::kSt
 
 std::uint8_t UpperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-// Whether position pos of PreviewLine holds a "%"; position 0 holds nothing.
-bool PercentAt(std::size_t pos) {
-  return pos >= 1 && pos <= base::Text255::kCapacity && PreviewLine.At(pos) == '%';
+using base::Text255;
+
+// Whether position pos of the line holds a "%"; position 0 holds nothing.
+bool PercentAt(const Text255& line, std::size_t pos) {
+  return pos >= 1 && pos <= Text255::kCapacity && line.At(pos) == '%';
 }
 
-void Put(std::size_t pos, char c) {
-  if (pos <= base::Text255::kCapacity) PreviewLine.At(pos) = static_cast<std::uint8_t>(c);
+void Put(Text255& line, std::size_t pos, char c) {
+  if (pos <= Text255::kCapacity) line.At(pos) = static_cast<std::uint8_t>(c);
 }
 
 // A value that must not destroy a code standing inside its span: the "%" and
 // its letter are skipped over (their value characters dropped), so that the
 // scan still finds that code and fills it in over this value.
-void GuardedCopy(std::size_t p, std::string_view value) {
-  Put(p, ' ');
+void GuardedCopy(Text255& line, std::size_t p, std::string_view value) {
+  Put(line, p, ' ');
   for (std::size_t k = 1; k <= value.size(); ++k) {
     const std::size_t pos = p + k - 1;
-    if (PercentAt(pos) || PercentAt(pos - 1)) continue;
-    Put(pos, value[k - 1]);
+    if (PercentAt(line, pos) || PercentAt(line, pos - 1)) continue;
+    Put(line, pos, value[k - 1]);
   }
 }
 
 // A value written over whatever stands there, after the code and the
 // character behind it have been blanked.
-void StraightCopy(std::size_t p, std::string_view value) {
-  for (std::size_t pos = p; pos <= p + 2; ++pos) Put(pos, ' ');
-  for (std::size_t k = 0; k < value.size(); ++k) Put(p + k, value[k]);
+void StraightCopy(Text255& line, std::size_t p, std::string_view value) {
+  for (std::size_t pos = p; pos <= p + 2; ++pos) Put(line, pos, ' ');
+  for (std::size_t k = 0; k < value.size(); ++k) Put(line, p + k, value[k]);
 }
 
-void FillIn(std::size_t p, char letter) {
+void FillIn(Text255& line, std::size_t p, char letter) {
+  using screen::IntToText;
   switch (letter) {
-    case 'N': GuardedCopy(p, kSampleAreaName); break;
-    case 'K': StraightCopy(p, screen::IntToText(static_cast<std::int16_t>(kSampleSize)) + "KB"); break;
-    case 'M': StraightCopy(p, screen::IntToText(static_cast<std::int16_t>(kSampleSize / 1024)) + "MB"); break;
-    case 'F': StraightCopy(p, screen::IntToText(kSampleFileCount) + " " + std::string(kSampleUnitWord)); break;
-    case 'T': GuardedCopy(p, kSampleText); break;
-    case '#': StraightCopy(p, screen::IntToText(kSampleNumber)); break;
+    case 'N': GuardedCopy(line, p, kSampleAreaName); break;
+    case 'K': StraightCopy(line, p, IntToText(static_cast<std::int16_t>(kSampleSize)) + "KB"); break;
+    case 'M': StraightCopy(line, p, IntToText(static_cast<std::int16_t>(kSampleSize / 1024)) + "MB"); break;
+    case 'F': StraightCopy(line, p, IntToText(kSampleFileCount) + " " + std::string(kSampleUnitWord)); break;
+    case 'T': GuardedCopy(line, p, kSampleText); break;
+    case '#': StraightCopy(line, p, IntToText(kSampleNumber)); break;
   }
 }
 
 // The "%" at p: each letter of the kind is compared in turn with what stands
 // at p + 1 at that moment, so a later test sees what an earlier one wrote.
-void TestCodesAt(std::size_t p, std::string_view letters) {
+void TestCodesAt(Text255& line, std::size_t p, std::string_view letters) {
   for (char letter : letters)
-    if (UpperCase(PreviewLine.At(p + 1)) == static_cast<std::uint8_t>(letter)) FillIn(p, letter);
+    if (UpperCase(line.At(p + 1)) == static_cast<std::uint8_t>(letter)) FillIn(line, p, letter);
 }
 
 }  // namespace
@@ -98,6 +100,16 @@ void LoadDesign(std::string_view fileName) {
   platform::IoCheck(file.Close(), "closing", fileName);
 }
 
+Text255 FilledLine(std::string_view stored, DesignKind kind) {
+  Text255 line{};
+  line.Assign(stored);
+  const std::string_view letters = CodeLettersOf(kind);
+  const std::size_t length = line.Length();
+  for (std::size_t p = 1; p + 1 <= length; ++p)
+    if (line.At(p) == '%') TestCodesAt(line, p, letters);
+  return line;
+}
+
 void RenderDesign(DesignKind kind) {
   for (int n = 1; n <= DesignLineCount; ++n) {
     auto& stored = DesignLines[n];
@@ -106,13 +118,8 @@ void RenderDesign(DesignKind kind) {
       ++stored.length;
     }
   }
-  const std::string_view letters = CodeLettersOf(kind);
   for (int n = 1; n <= DesignLineCount; ++n) {
-    PreviewLine.Assign(DesignLines[n].View());
-    const std::size_t length = PreviewLine.Length();
-    for (std::size_t p = 1; p + 1 <= length; ++p)
-      if (PreviewLine.At(p) == '%') TestCodesAt(p, letters);
-    platform::ConsoleWrite(PreviewLine.View());
+    platform::ConsoleWrite(FilledLine(DesignLines[n].View(), kind).View());
     platform::ConsoleLineEnd();
   }
 }

@@ -20,8 +20,6 @@ struct DesignLinesState {
 
 extern DesignLinesState DesignLines;
 extern std::uint8_t DesignLineCount;
-// The line being filled in and printed.
-extern base::Text255 PreviewLine;
 
 // Which codes a design knows: AREA.CFG only %N and %#, STAT.CFG all six.
 enum class DesignKind { kArea, kStat };
@@ -31,6 +29,9 @@ enum class DesignKind { kArea, kStat };
 // lines beyond the 30th to store are ignored. A file that cannot be opened
 // ends the program through error screen 9.
 void LoadDesign(std::string_view fileName);
+// One stored line with the codes of the kind filled in with the sample
+// values, as it is printed: as long as the line, values cut at its end.
+base::Text255 FilledLine(std::string_view stored, DesignKind kind);
 // Pads the stored lines to 79 characters, then writes each to the console
 // with its codes filled in, followed by a line end.
 void RenderDesign(DesignKind kind);

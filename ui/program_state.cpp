@@ -36,7 +36,6 @@ void ResetProgramState() {
   platform::ReleaseFileDirectoryLock();
   DesignLines = {};
   DesignLineCount = 0;
-  PreviewLine = {};
 }
 
 }  // namespace ui

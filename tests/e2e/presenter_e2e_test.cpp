@@ -22,13 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ShownCell {
-  char32_t ch;
-  int fg, bg;
-  bool bold;
-  bool operator==(const ShownCell&) const = default;
-};
-
 struct Picture {
   std::vector<ShownCell> cells;  // the 80 x 25 page, row after row
   CellPos cursor;
@@ -37,11 +30,7 @@ struct Picture {
 };
 
 Picture Take(const PtyTerminal& t) {
-  Picture p{{}, t.CursorPos(), t.CursorVisible()};
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col)
-      p.cells.push_back({t.CellChar(col, row), t.CellFg(col, row), t.CellBg(col, row), t.Bold(col, row)});
-  return p;
+  return {t.Cells(), t.CursorPos(), t.CursorVisible()};
 }
 
 // The cursor's place counts where the program shows the cursor: a terminal

@@ -546,6 +546,15 @@ bool PtyTerminal::Reverse(int col, int row) const {
   return Glue::Cell(*this, col, row, &cell) && cell.attrs.reverse;
 }
 
+std::vector<ShownCell> PtyTerminal::Cells(int cols, int rows) const {
+  std::vector<ShownCell> cells;
+  cells.reserve(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+  for (int row = 1; row <= rows; ++row)
+    for (int col = 1; col <= cols; ++col)
+      cells.push_back({CellChar(col, row), CellFg(col, row), CellBg(col, row), Bold(col, row), Reverse(col, row)});
+  return cells;
+}
+
 bool PtyTerminal::Underline(int col, int row) const {
   VTermScreenCell cell;
   return Glue::Cell(*this, col, row, &cell) && cell.attrs.underline != VTERM_UNDERLINE_OFF;

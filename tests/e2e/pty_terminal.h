@@ -95,6 +95,17 @@ inline constexpr int kDefaultColor = -1;  // terminal default fg/bg (SGR 39/49)
 inline constexpr int kOtherColor = -2;    // direct RGB that is not in 0..15
 inline constexpr int kNoCell = -3;        // position outside the screen
 
+// One cell as the emulator shows it: the glyph, its colours and the
+// attributes that change its look.
+struct ShownCell {
+  char32_t ch = 0;
+  int fg = 0;
+  int bg = 0;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const ShownCell&) const = default;
+};
+
 class PtyTerminal {
  public:
   using Clock = std::chrono::steady_clock;
@@ -159,6 +170,9 @@ class PtyTerminal {
   bool Bold(int col, int row) const;
   bool Reverse(int col, int row) const;
   bool Underline(int col, int row) const;
+  // The top-left cols x rows cells, row after row (the 80 x 25 page by
+  // default), for comparing whole pictures.
+  std::vector<ShownCell> Cells(int cols = 80, int rows = 25) const;
   std::string RowText(int row) const;         // exactly Cols() cells as UTF-8
   std::string RowTextTrimmed(int row) const;  // same without trailing blanks
   std::vector<std::string> ScreenLines() const;  // RowTextTrimmed of all rows

@@ -256,13 +256,6 @@ void PutRaVersion(std::string& record, int major) {
 
 }  // namespace cfg
 
-std::string DosPath(const std::string& linuxPath) {
-  std::string dos = "C:" + linuxPath;
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
-}
-
 void WriteFilesRa(const std::string& path, const std::vector<std::string>& names, RaLayout layout) {
   const std::size_t size = layout == RaLayout::k1xx ? 126 : 168;
   const std::size_t at = layout == RaLayout::k1xx ? 0 : 4;

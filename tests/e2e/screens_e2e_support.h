@@ -17,6 +17,7 @@
 
 #include "e2e_support.h"
 #include "pty_terminal.h"
+#include "tests/dos_path.h"
 
 namespace e2e {
 
@@ -115,8 +116,7 @@ void PutInt16(std::string& record, std::size_t offset, int value);
 void PutRaVersion(std::string& record, int major);
 }  // namespace cfg
 
-// The DOS form of a Linux path on drive C: ("/tmp/x" is "C:\tmp\x").
-std::string DosPath(const std::string& linuxPath);
+using test_paths::DosPath;
 
 // A FILES.RA of Remote-Access 1.xx (126-byte records, the name's length byte
 // at offset 0) or 2.xx (168 bytes, at offset 4); the other bytes of each

@@ -83,20 +83,6 @@ std::optional<size_t> HighByte(std::string_view raw) {
 // ---------------------------------------------------------------------------
 // Size
 
-// What the 80 x 25 page looks like on the terminal, cell by cell.
-struct ShownCell {
-  char32_t ch;
-  int fg, bg;
-  bool bold;
-  bool operator==(const ShownCell&) const = default;
-};
-std::vector<ShownCell> Snapshot(const PtyTerminal& t) {
-  std::vector<ShownCell> cells;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col)
-      cells.push_back({t.CellChar(col, row), t.CellFg(col, row), t.CellBg(col, row), t.Bold(col, row)});
-  return cells;
-}
 
 std::string Notice(int cols, int rows) {
   return "dvcfg needs a terminal of at least 80 x 25 (this one is " + std::to_string(cols) + " x " +
@@ -143,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, ::testing::Values(Size{79, 25}, S
 
 // The 80 x 25 page as it was, and everything beyond it blank black.
 ::testing::AssertionResult ShowsPage(const PtyTerminal& t, const std::vector<ShownCell>& page) {
-  if (Snapshot(t) != page) return ::testing::AssertionFailure() << "the page differs\n" << t.ScreenDump();
+  if (t.Cells() != page) return ::testing::AssertionFailure() << "the page differs\n" << t.ScreenDump();
   for (int row = 1; row <= t.Rows(); ++row)
     for (int col = row > 25 ? 1 : 81; col <= t.Cols(); ++col)
       if (t.CellChar(col, row) != U' ' || t.CellBg(col, row) != 0)
@@ -157,7 +143,7 @@ TEST(Resize, DuringAScreenRepaintsItExactly) {
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(TitleToMenu(t));
-  const std::vector<ShownCell> menu = Snapshot(t);
+  const std::vector<ShownCell> menu = t.Cells();
 
   // Larger: the page stays in the top-left corner, the rest blank.
   t.Resize(120, 40);

@@ -1,0 +1,155 @@
+#include "app/print_config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/area_reader.h"
+#include "config/area_record.h"
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "config/config_text.h"
+#include "platform/dos_files.h"
+
+namespace app {
+namespace {
+
+// The error of a name that is there but is no regular file (a directory, a
+// FIFO, a device): only regular files are read.
+constexpr int kNotRegular = -1;
+
+std::string ErrorText(int error) {
+  return error == kNotRegular ? "not a regular file" : std::strerror(error);
+}
+
+// Reads at most `most` bytes from the start of a regular file, read-only. The
+// open does not block on a FIFO (O_NONBLOCK), and whatever is not a regular
+// file is refused before a byte is read. Returns 0 or the error.
+int ReadRegularFile(const std::string& name, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  if (name.empty()) return ENOENT;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = kNotRegular;
+  bytes.resize(most);
+  std::size_t got = 0;
+  while (error == 0 && got < most) {
+    const ssize_t n = ::read(fd, bytes.data() + got, most - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  ::close(fd);
+  return error;
+}
+
+void Warn(const std::string& what) {
+  std::fprintf(stderr, "dvcfg: warning: %s; the areas are shown as numbers only\n", what.c_str());
+}
+
+bool AnyTag(const config::ConfigRecordLayout& record) {
+  for (const auto& list : record.AreaTags)
+    for (std::uint8_t tag : list)
+      if (tag != 0) return true;
+  return false;
+}
+
+// The names of the areas of FILES.RA, found as the area reader finds them:
+// RaPath taken from the root directory, DOS names matched without regard to
+// case, the layout by RaVersion, at most 200 areas, names cut to 40
+// characters. Where the reader would end on an error screen, this warns and
+// gives no names.
+std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecordLayout& record) {
+  const std::optional<config::RaLayout> layout = config::LayoutOf(record.RaVersion);
+  if (!layout) {
+    Warn("RA Version is neither 1.xx nor 2.xx, so no FILES.RA layout applies");
+    return std::nullopt;
+  }
+  const config::AreaRecordShape shape = config::AreaRecordShapeOf(*layout);
+  const std::string shownPath = config::GlyphText(record.RaPath.View());
+
+  // The directory is changed to find FILES.RA and changed back afterwards.
+  const int startup = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int error = platform::ChangeDosDirectory("\\");
+  if (error == 0) error = platform::ChangeDosDirectory(record.RaPath.View());
+  std::string bytes;
+  int readError = 0;
+  if (error == 0)
+    readError = ReadRegularFile(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
+  if (startup >= 0) {
+    // Nothing is opened by name after this, so a failure to go back changes
+    // nothing that is printed.
+    [[maybe_unused]] const int back = fchdir(startup);
+    ::close(startup);
+  }
+
+  if (error != 0) {
+    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + ErrorText(error) + ")");
+    return std::nullopt;
+  }
+  if (readError != 0) {
+    Warn("FILES.RA cannot be read in \"" + shownPath + "\" (" + ErrorText(readError) + ")");
+    return std::nullopt;
+  }
+  // The reader stops at 200 areas; a partial record before that is its error.
+  if (bytes.size() % shape.size != 0) {
+    Warn("FILES.RA ends in a partial record (area " + std::to_string(bytes.size() / shape.size + 1) + ")");
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < bytes.size(); at += shape.size)
+    names.emplace_back(config::AreaNameIn(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, shape));
+  return names;
+}
+
+}  // namespace
+
+int PrintConfig() {
+  // DV.CFG is judged as at start-up: there, or not there; and when there, one
+  // whole record or defective.
+  std::string bytes;
+  const int error = ReadRegularFile(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
+  if (error == ENOENT) {
+    std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
+    return kPrintNoConfig;
+  }
+  if (error == 0 && bytes.size() < config::kConfigRecordSize) {
+    std::fprintf(stderr, "dvcfg: DV.CFG is defective or not the current version: %zu bytes, shorter than one record of %zu\n", bytes.size(),
+                 config::kConfigRecordSize);
+    return kPrintDefectiveConfig;
+  }
+  if (error != 0) {
+    std::fprintf(stderr, "dvcfg: DV.CFG is defective or not the current version: %s\n", ErrorText(error).c_str());
+    return kPrintDefectiveConfig;
+  }
+  config::ConfigRecordLayout record;
+  std::memcpy(config::RecordBytes(record), bytes.data(), config::kConfigRecordSize);
+
+  std::optional<std::vector<std::string>> names;
+  if (AnyTag(record)) names = ReadAreaNames(record);
+
+  const std::string text = config::ConfigText(record, names ? &*names : nullptr);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    const int writeError = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "dvcfg: I/O error %d (%s) writing standard output\n", writeError, std::strerror(writeError));
+    return writeError;
+  }
+  return 0;
+}
+
+}  // namespace app
