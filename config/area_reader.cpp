@@ -16,16 +16,6 @@ namespace {
 
 constexpr std::string_view kAreaFileName = "FILES.RA";
 
-// The area name of one record, cut to 40 characters. The length byte comes
-// from the file, so it is also cut to the characters the record holds.
-std::string_view NameIn(const std::uint8_t* record, AreaRecordShape shape) {
-  const std::size_t room = shape.size - shape.nameOffset - 1;
-  std::size_t length = record[shape.nameOffset];
-  if (length > room) length = room;
-  if (length > 40) length = 40;
-  return {reinterpret_cast<const char*>(record + shape.nameOffset + 1), length};
-}
-
 }  // namespace
 
 ReadFailure ReadAreas(RaLayout layout) {
@@ -59,7 +49,7 @@ ReadFailure ReadAreas(RaLayout layout) {
     if (atEnd || AreaCount >= kMaxAreas) break;
     ++AreaCount;
     if (file.Read(record) != 0) return ReadFailure::kAreaRecord;
-    AreaTable[AreaCount].Assign(NameIn(record, shape));
+    AreaTable[AreaCount].Assign(AreaNameIn(record, shape));
   }
   platform::IoCheck(file.Close(), "closing", kAreaFileName);
 
