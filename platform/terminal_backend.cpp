@@ -48,6 +48,7 @@ bool TerminalBackend::Start(std::string* error) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   SaveTerminalModes();
+  KeepPreviousHandlers();  // before ncurses puts in its own
   // The terminal's description is looked at before the screen is set up: an
   // unknown terminal, or one that cannot place the cursor (TERM=dumb), cannot
   // show a page, and is refused before anything is sent to it.
@@ -136,7 +137,7 @@ void TerminalBackend::Stop() {
   meta(stdscr, FALSE);  // endwin() leaves the terminal's meta mode on
   endwin();
   tcflush(STDIN_FILENO, TCIFLUSH);
-  DropStopHandler();
+  UninstallSignalHandlers();
   started_ = false;
 }
 

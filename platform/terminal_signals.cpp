@@ -41,15 +41,30 @@ void Wake(char why) {
   errno = saved;
 }
 
+// Asked to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): the terminal back, and
+// the exit status 128 + the signal's number, with nothing written.
 void OnEndingSignal(int sig) {
   RestoreTerminalFromSignal();
   _exit(128 + sig);
 }
 
-void OnCrashSignal(int sig) {
+// Every other signal that ends the process: the terminal back, then the
+// signal's own default action, so that whoever waits for the program sees
+// what ended it (a CPU limit, a broken pipe, a crash) and gets the core file
+// where that signal makes one.
+void OnDefaultEndSignal(int sig) {
   RestoreTerminalFromSignal();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);  // pending while this handler blocks it...
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // ...and taken here
+  _exit(128 + sig);                          // not reached
 }
 
 void OnResize(int) { Wake(kResized); }
@@ -100,11 +115,34 @@ bool SetHandBackBytes(std::string_view bytes) {
 }
 
 void RestoreTerminalFromSignal() {
+  const int savedErrno = errno;
+  // A terminal that does not read would hold every later byte back, and
+  // what it has not taken is a page about to be left anyway.
+  tcflush(STDOUT_FILENO, TCOFLUSH);
   if (restoreLength > 0) {
-    ssize_t ignored = write(STDOUT_FILENO, restoreSequence, restoreLength);
-    (void)ignored;
+    // The flags belong to the terminal's open file, which the shell shares:
+    // non-blocking only for this write.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    while (done < restoreLength) {
+      const ssize_t n = write(STDOUT_FILENO, restoreSequence + done, restoreLength - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // full (EAGAIN) or gone: the modes matter more
+      }
+    }
+    if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
   }
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+  // TCSANOW: TCSAFLUSH would wait for the output to drain, for ever on a
+  // terminal that does not read; the pending input goes separately.
+  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  errno = savedErrno;
 }
 
 void EndOnHangUp() {
@@ -141,23 +179,88 @@ StopHeld::StopHeld() {
 
 StopHeld::~StopHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
-void InstallSignalHandlers() {
+namespace {
+
+// What each signal we take over had before the terminal was taken, and our
+// handler for it, so that the hand-back can tell whether ours is still in
+// place.
+struct sigaction previousAction[NSIG];
+bool previousKept[NSIG] = {};
+void (*ourHandler[NSIG])(int) = {};
+
+// Asked to end: 128 + n (SIGTERM, SIGHUP and SIGINT as the design of the
+// program's end says; SIGQUIT with them, as Ctrl-\ is their kin).
+constexpr int kAskedToEnd[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Whose default action ends the process, asynchronous; the real-time
+// signals are added at run time (SIGRTMIN is not a constant). SIGXFSZ is
+// not among them: the program ignores it, so that a file size limit is an
+// I/O failure.
+constexpr int kEndByDefault[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+                                 SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
+};
+// A fault of the program itself (or a trap or a refused system call):
+// handled whatever its disposition was, as ignoring it cannot work.
+constexpr int kCrash[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+bool Valid(int sig) { return sig > 0 && sig < NSIG; }
+
+// Installs handler for sig with mask blocked meanwhile; with
+// keepIgnored, a signal ignored before the terminal was taken is left so.
+void Take(int sig, void (*handler)(int), int flags, const sigset_t& mask, bool keepIgnored) {
+  if (!Valid(sig)) return;
+  if (keepIgnored && previousKept[sig] && previousAction[sig].sa_handler == SIG_IGN &&
+      !(previousAction[sig].sa_flags & SA_SIGINFO))
+    return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnEndingSignal;
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = OnCrashSignal;
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = handler;
+  sa.sa_mask = mask;
+  sa.sa_flags = flags;
+  if (sigaction(sig, &sa, nullptr) == 0) ourHandler[sig] = handler;
+}
+
+template <typename Each>
+void ForEachHandledSignal(Each each) {
+  for (int sig : kAskedToEnd) each(sig);
+  for (int sig : kEndByDefault) each(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+  for (int sig : kCrash) each(sig);
+  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) each(sig);
+}
+
+}  // namespace
+
+void KeepPreviousHandlers() {
+  ForEachHandledSignal([](int sig) {
+    if (Valid(sig)) previousKept[sig] = sigaction(sig, nullptr, &previousAction[sig]) == 0;
+  });
+}
+
+void InstallSignalHandlers() {
+  // While one ending handler gives the terminal back, no other comes in
+  // between.
+  sigset_t ending;
+  sigemptyset(&ending);
+  ForEachHandledSignal([&](int sig) {
+    if (sig != SIGWINCH && sig != SIGCONT && sig != SIGTSTP) sigaddset(&ending, sig);
+  });
+  for (int sig : kAskedToEnd) Take(sig, OnEndingSignal, 0, ending, true);
+  for (int sig : kEndByDefault) Take(sig, OnDefaultEndSignal, 0, ending, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, OnDefaultEndSignal, 0, ending, true);
+  for (int sig : kCrash) Take(sig, OnDefaultEndSignal, 0, ending, false);
+
   // Resizes replace the terminal library's own handler: the new size is
   // taken in NextKey (resizeterm), whose wait the pipe interrupts.
   if (wakePipe[0] >= 0) {
-    sa.sa_handler = OnResize;
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, nullptr);
-    sa.sa_handler = OnContinue;
-    sigaction(SIGCONT, &sa, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    Take(SIGWINCH, OnResize, SA_RESTART, none, false);
+    Take(SIGCONT, OnContinue, SA_RESTART, none, false);
   }
   // The stop handler ncurses installed (none when stops were ignored).
   struct sigaction current;
@@ -165,10 +268,21 @@ void InstallSignalHandlers() {
       current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != OnStop) {
     cursesStop = current;
     current.sa_handler = OnStop;
-    sigaction(SIGTSTP, &current, nullptr);
+    if (sigaction(SIGTSTP, &current, nullptr) == 0) ourHandler[SIGTSTP] = OnStop;
   }
 }
 
-void DropStopHandler() { signal(SIGTSTP, SIG_DFL); }
+void UninstallSignalHandlers() {
+  ForEachHandledSignal([](int sig) {
+    if (!Valid(sig) || ourHandler[sig] == nullptr) return;
+    struct sigaction current;
+    // ncurses' stop handler counts as ours: it would take the screen again.
+    const bool ours = sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+                      (current.sa_handler == ourHandler[sig] ||
+                       (sig == SIGTSTP && current.sa_handler == cursesStop.sa_handler));
+    if (ours && previousKept[sig]) sigaction(sig, &previousAction[sig], nullptr);
+    ourHandler[sig] = nullptr;
+  });
+}
 
 }  // namespace platform

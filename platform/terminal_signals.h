@@ -25,7 +25,11 @@ void AddRestoreBytes(std::string_view bytes);
 // What puts the terminal into the state ncurses assumes after each refresh,
 // sent before ncurses leaves the screen for a stop. False when too long.
 bool SetHandBackBytes(std::string_view bytes);
-// Writes the restore bytes and puts the saved modes back (signal-safe).
+// Gives the terminal back from a signal handler (async-signal-safe), also
+// when the terminal does not read: output it has not taken is discarded, the
+// restore bytes go out only as far as they fit without blocking, and the
+// saved modes are put back at once, without waiting for output to drain.
+// Typed input still pending is dropped, so that it does not reach the shell.
 void RestoreTerminalFromSignal();
 // Ends the program as a hang-up does: the terminal is gone.
 [[noreturn]] void EndOnHangUp();
@@ -41,11 +45,18 @@ struct Wakes {
 // Takes the pending wake-ups.
 Wakes TakeWakes();
 
-// Ending, crash, resize, continue and stop handlers.
+// Keeps the handlers the program has before it takes the terminal (before
+// ncurses installs its own), to be put back when it hands the terminal back.
+void KeepPreviousHandlers();
+// Ending, crash, resize, continue and stop handlers. A signal that would end
+// the process but was ignored when the program started stays ignored, as
+// its starter asked (a shell's background job, `trap '' USR1`).
 void InstallSignalHandlers();
-// From here on a stop only stops: ncurses' handler would take the screen
-// again on continuing.
-void DropStopHandler();
+// Puts back the handlers kept by KeepPreviousHandlers wherever ours are
+// still in place. From here on a stop only stops (ncurses' handler would
+// take the screen again on continuing) and an ending signal ends the
+// program as it would have without the terminal.
+void UninstallSignalHandlers();
 
 // Holds a stop back while the writer's bytes go out and while ncurses'
 // idea of the terminal is put right: ncurses' stop handler must not come in

@@ -379,6 +379,10 @@ void PtyTerminal::Feed(const char* data, size_t n) {
 size_t PtyTerminal::Pump(ms timeout) {
   size_t total = 0;
   if (master_ < 0) return 0;
+  if (stalled_) {
+    std::this_thread::sleep_for(std::min(timeout, ms(2)));
+    return 0;
+  }
   ReadAvailable(&total);
   if (total == 0 && !eof_ && timeout.count() > 0) {
     pollfd p{master_, POLLIN, 0};
@@ -415,7 +419,7 @@ bool PtyTerminal::WriteAll(std::string_view bytes, ms timeout) {
     pollfd p{master_, POLLIN | POLLOUT, 0};
     poll(&p, 1, PollMs(std::min(left, ms(50))));
     size_t ignored = 0;
-    if (p.revents & (POLLIN | POLLHUP | POLLERR)) ReadAvailable(&ignored);
+    if (!stalled_ && (p.revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(&ignored);
   }
   return true;
 }

@@ -150,6 +150,10 @@ class PtyTerminal {
   std::optional<ExitStatus> WaitForExit(ms timeout = ms(5000));
   // Reads what output is there or arrives within timeout; returns the byte count.
   size_t Pump(ms timeout = ms(0));
+  // A terminal that stops reading (its flow stopped, its connection
+  // jammed): while stalled nothing the program writes is read, so that its
+  // writes block once the terminal's buffer is full. The waits still wait.
+  void StallOutput(bool stalled) { stalled_ = stalled; }
 
   // Sets the pty window size (the program gets SIGWINCH) and the screen size.
   void Resize(int cols, int rows);
@@ -211,6 +215,7 @@ class PtyTerminal {
   pid_t pid_ = -1;
   bool reaped_ = false;
   bool eof_ = false;  // the program side of the pty is closed
+  bool stalled_ = false;
   ExitStatus status_;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;

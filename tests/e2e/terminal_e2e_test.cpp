@@ -21,6 +21,7 @@
 
 #include "e2e_support.h"
 #include "pty_terminal.h"
+#include "terminal_modes.h"
 
 namespace e2e {
 namespace {
@@ -513,119 +514,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // Signals and the end of the terminal
-
-// The termios a new pseudo-terminal starts with: what the program found and
-// must leave behind.
-struct termios FreshModes() {
-  int master = -1, slave = -1;
-  struct termios modes {};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    tcgetattr(slave, &modes);
-    close(master);
-    close(slave);
-  }
-  return modes;
-}
-
-::testing::AssertionResult SameModes(const struct termios& got, const struct termios& want) {
-  if (got.c_iflag != want.c_iflag || got.c_oflag != want.c_oflag || got.c_cflag != want.c_cflag ||
-      got.c_lflag != want.c_lflag || std::memcmp(got.c_cc, want.c_cc, sizeof got.c_cc) != 0)
-    return ::testing::AssertionFailure() << std::hex << "iflag " << got.c_iflag << "/" << want.c_iflag << " oflag "
-                                         << got.c_oflag << "/" << want.c_oflag << " lflag " << got.c_lflag << "/"
-                                         << want.c_lflag << " cflag " << got.c_cflag << "/" << want.c_cflag;
-  return ::testing::AssertionSuccess();
-}
-
-// The program's side of its terminal, opened a second time, so that its
-// modes and pending input can be read after the program is gone.
-int OpenProgramSide(pid_t pid) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/%d/fd/0", static_cast<int>(pid));
-  return open(link, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-}
-
-// Whether the process has stopped (a stop signal takes effect a moment
-// after it is sent).
-bool WaitStopped(pid_t pid) {
-  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  const auto until = Clock::now() + 5s;
-  while (Clock::now() < until) {
-    const auto text = ReadFile(stat);
-    // "pid (comm) S ...": the state follows the command's closing parenthesis.
-    const size_t close = text ? text->rfind(')') : std::string::npos;
-    if (close != std::string::npos && close + 2 < text->size() && (*text)[close + 2] == 'T') return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
-}
-
-struct Ending {
-  const char* name;
-  int sig;
-  ExitStatus status;
-};
-
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
-
-class EndingSignal : public ::testing::TestWithParam<Ending> {};
-
-TEST_P(EndingSignal, GivesTheTerminalBackAndWritesNothing) {
-  const Ending& e = GetParam();
-  // A crash ends with the default action: no core file in the BBS directory.
-  struct rlimit noCore {0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-
-  TempDir bbs;
-  std::string cfg = DefaultConfig();
-  cfg[3340] = 7;  // days back, to tell this file from a new one
-  WriteFile(bbs.File("DV.CFG"), cfg);
-  PtyTerminal t;
-  StartProgram(t, bbs.Path());
-  const int side = OpenProgramSide(t.Pid());
-  ASSERT_GE(side, 0) << std::strerror(errno);
-  ASSERT_TRUE(WaitForTitle(t));
-  ASSERT_TRUE(TitleToMenu(t));
-
-  // Typed while the program cannot read it, so it is still pending when the
-  // signal ends the program.
-  const std::string typed = "echo SPILLED\r";
-  ASSERT_TRUE(t.Signal(SIGSTOP));
-  ASSERT_TRUE(WaitStopped(t.Pid()));
-  ASSERT_TRUE(t.SendKeys(typed));
-  // The terminal hands the bytes on to the program's side a moment later.
-  int pending = -1;
-  const auto until = Clock::now() + 5s;
-  while ((ioctl(side, FIONREAD, &pending) != 0 || pending < static_cast<int>(typed.size())) && Clock::now() < until)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(pending, static_cast<int>(typed.size()));
-  ASSERT_TRUE(t.Signal(e.sig));
-  ASSERT_TRUE(t.Signal(SIGCONT));
-  auto status = t.WaitForExit(10s);
-  ASSERT_TRUE(status) << t.ScreenDump();
-  EXPECT_EQ(*status, e.status);
-
-  struct termios modes {};
-  ASSERT_EQ(tcgetattr(side, &modes), 0);
-  EXPECT_TRUE(SameModes(modes, FreshModes()));
-  ASSERT_EQ(ioctl(side, FIONREAD, &pending), 0);
-  EXPECT_EQ(pending, 0) << "typed input left for the shell";
-  close(side);
-  ReadToClose(t);
-  EXPECT_TRUE(TerminalRestored(t));
-
-  EXPECT_FALSE(t.ScreenContains(kFarewell)) << t.ScreenDump();
-  EXPECT_EQ(FileDifference(ReadFile(bbs.File("DV.CFG")), cfg), "");
-  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(Ending{"TERM", SIGTERM, ExitStatus::Exited(128 + SIGTERM)},
-                                           Ending{"HUP", SIGHUP, ExitStatus::Exited(128 + SIGHUP)},
-                                           Ending{"INT", SIGINT, ExitStatus::Exited(128 + SIGINT)},
-                                           Ending{"QUIT", SIGQUIT, ExitStatus::Exited(128 + SIGQUIT)},
-                                           Ending{"SEGV", SIGSEGV, ExitStatus::Signalled(SIGSEGV)},
-                                           Ending{"ABRT", SIGABRT, ExitStatus::Signalled(SIGABRT)}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
   TempDir bbs;
