@@ -30,6 +30,7 @@
 #include "platform/text_page.h"
 #include "pty_terminal.h"
 #include "screens_e2e_support.h"
+#include "ui/program_state.h"
 
 namespace e2e::matrix {
 namespace {
@@ -121,6 +122,9 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
       for (std::string line; std::getline(text, line);) e.leftLines.push_back(line);
     }
   }
+  // The in-memory runs end as a process would: the start-up directory and
+  // the one-editor lock given up, so that the real program may take them.
+  ui::ResetProgramState();
   std::filesystem::current_path(previous);
   return e;
 }
