@@ -1,6 +1,5 @@
 #include "platform/cell_writer.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -10,27 +9,24 @@ namespace {
 
 std::size_t Offset(int row, int column) { return static_cast<std::size_t>(row * kColumns + column) * 2; }
 
-std::string Glyph(std::uint8_t c) {
+}  // namespace
+
+CellWriter::CellWriter(TerminalCodes codes, std::function<CellLook(std::uint8_t attr)> look, GlyphBytes glyphs,
+                       bool lastCellScrolls)
+    : codes_(std::move(codes)), look_(std::move(look)), glyphs_(glyphs), lastCellScrolls_(lastCellScrolls) {}
+
+void CellWriter::Assume(const TextPageBytes& shown, std::optional<CellLook> attributes) {
+  shown_ = shown;
+  row_ = column_ = -1;
+  current_ = attributes;
+  cursorVisible_ = -1;
+}
+
+std::string CellWriter::Glyph(std::uint8_t c) const {
+  if (glyphs_ == GlyphBytes::kCp437) return std::string(1, static_cast<char>(Cp437TerminalByte(c)));
   std::string g;
   AppendUtf8(g, Cp437ToUnicode(c));
   return g;
-}
-
-bool SameCell(const TextPageBytes& page, int row, int a, int b) {
-  const std::size_t x = Offset(row, a), y = Offset(row, b);
-  return page.bytes[x] == page.bytes[y] && page.bytes[x + 1] == page.bytes[y + 1];
-}
-
-}  // namespace
-
-CellWriter::CellWriter(TerminalCodes codes, std::function<CellLook(std::uint8_t attr)> look)
-    : codes_(std::move(codes)), look_(std::move(look)) {}
-
-void CellWriter::Assume(const TextPageBytes& shown) {
-  shown_ = shown;
-  row_ = column_ = -1;
-  current_.reset();
-  cursorVisible_ = -1;
 }
 
 bool CellWriter::Changed(const TextPageBytes& page, int row, int column) const {
@@ -69,58 +65,38 @@ void CellWriter::MoveTo(const TextPageBytes& page, int row, int column, std::str
 
 void CellWriter::SetLook(const CellLook& look, std::string& out) {
   if (current_ && *current_ == look) return;
-  // Bold cannot be switched off alone: a reset clears it with the colours.
-  if (!current_ || (current_->bold && !look.bold)) {
+  // Bold and reverse cannot be switched off alone, nor a colour put back to
+  // the terminal's default: a reset clears them all, colours included.
+  if (!current_ || (current_->bold && !look.bold) || (current_->reverse && !look.reverse) ||
+      (look.foreground == kDefaultColour && current_->foreground != kDefaultColour) ||
+      (look.background == kDefaultColour && current_->background != kDefaultColour)) {
     out += codes_.resetAttributes;
-    current_.reset();
+    current_ = CellLook{};
   }
-  if (look.bold && (!current_ || !current_->bold)) out += codes_.bold;
-  if (!current_ || current_->foreground != look.foreground) out += codes_.foreground(look.foreground);
-  if (!current_ || current_->background != look.background) out += codes_.background(look.background);
+  if (look.bold && !current_->bold) out += codes_.bold;
+  if (look.reverse && !current_->reverse) out += codes_.reverse;
+  if (current_->foreground != look.foreground) out += codes_.foreground(look.foreground);
+  if (current_->background != look.background) out += codes_.background(look.background);
   current_ = look;
 }
 
-// Writes the changed cell at (row, column) and the cells behind it that are
-// the same glyph in the same colours, as far as the last changed one of them;
-// with a repeat, through unchanged ones too, which costs nothing extra.
-void CellWriter::WriteRun(const TextPageBytes& page, int row, int column, std::string& out, int* written) {
-  int end = column + 1, lastChanged = column;
-  while (end < kColumns && SameCell(page, row, column, end)) {
-    const bool changed = Changed(page, row, end);
-    if (!changed && !codes_.repeat) break;
-    if (changed) lastChanged = end;
-    ++end;
-  }
-  const int n = lastChanged - column + 1;
+void CellWriter::WriteCell(const TextPageBytes& page, int row, int column, std::string& out) {
   const std::size_t at = Offset(row, column);
+  const bool lastCell = row == kRows - 1 && column == kColumns - 1;
+  if (lastCell && lastCellScrolls_ && (codes_.wrapOff.empty() || codes_.wrapOn.empty())) return;
   MoveTo(page, row, column, out);
   SetLook(look_(page.bytes[at + 1]), out);
-  const std::string glyph = Glyph(page.bytes[at]);
-  out += glyph;
-  if (n > 1) {
-    // A repeat stops short of the last two columns: libvterm counts one that
-    // ends next to the last column as having filled it, and wraps the next
-    // glyph. The glyphs there are written out.
-    const int literal = std::min(n - 1, std::max(0, column + n - (kColumns - 2)));
-    const int repeated = n - 1 - literal;
-    std::string repeat = codes_.repeat && repeated > 1 ? codes_.repeat(repeated) : std::string();
-    if (!repeat.empty() && repeat.size() < glyph.size() * static_cast<std::size_t>(repeated)) {
-      out += repeat;
-    } else {
-      for (int k = 0; k < repeated; ++k) out += glyph;
-    }
-    for (int k = 0; k < literal; ++k) out += glyph;
-  }
-  for (int k = 0; k < n; ++k) {
-    const std::size_t cell = Offset(row, column + k);
-    shown_.bytes[cell] = page.bytes[cell];
-    shown_.bytes[cell + 1] = page.bytes[cell + 1];
-  }
-  column_ = column + n;
-  // After the last column the terminal waits to wrap: where its cursor
-  // counts as standing differs between terminals.
+  const bool wrapOff = lastCell && lastCellScrolls_;
+  if (wrapOff) out += codes_.wrapOff;
+  out += Glyph(page.bytes[at]);
+  if (wrapOff) out += codes_.wrapOn;
+  shown_.bytes[at] = page.bytes[at];
+  shown_.bytes[at + 1] = page.bytes[at + 1];
+  column_ = column + 1;
+  // After the last column the terminal waits to wrap (or, with the margins
+  // off, stays): where its cursor counts as standing differs between
+  // terminals.
   if (column_ >= kColumns) row_ = column_ = -1;
-  *written = n;
 }
 
 void CellWriter::Update(const TextPageBytes& page, bool cursorVisible, int cursorRow, int cursorColumn,
@@ -129,18 +105,9 @@ void CellWriter::Update(const TextPageBytes& page, bool cursorVisible, int curso
     out += codes_.hideCursor;
     cursorVisible_ = 0;
   }
-  for (int row = 0; row < kRows; ++row) {
-    int column = 0;
-    while (column < kColumns) {
-      if (!Changed(page, row, column)) {
-        ++column;
-        continue;
-      }
-      int written = 1;
-      WriteRun(page, row, column, out, &written);
-      column += written;
-    }
-  }
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      if (Changed(page, row, column)) WriteCell(page, row, column, out);
   if (cursorVisible) {
     if (cursorRow < 0) cursorRow = 0;
     if (cursorRow >= kRows) cursorRow = kRows - 1;
@@ -152,11 +119,6 @@ void CellWriter::Update(const TextPageBytes& page, bool cursorVisible, int curso
       cursorVisible_ = 1;
     }
   }
-}
-
-void CellWriter::Finish(std::string& out) {
-  out += codes_.resetAttributes;
-  current_.reset();
 }
 
 }  // namespace platform

@@ -77,11 +77,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));
-  return out;
+std::uint8_t Cp437TerminalByte(std::uint8_t code) {
+  if (code >= 32 && code != 127) return code;
+  // Where code page 437 itself has a near glyph above 127, that one; else
+  // the ASCII stand-in.
+  switch (code) {
+    case 7: return 249;   // bullet: small bullet
+    case 8: case 10: return 219;  // inverse bullet, inverse circle: full block
+    case 22: return 254;  // black rectangle: black square
+    case 28: return 192;  // right angle: corner
+    default: return static_cast<std::uint8_t>(kAscii[code]);
+  }
 }
 
 }  // namespace platform

@@ -68,6 +68,8 @@ bool TerminalBackend::Start(std::string* error) {
     return false;
   }
   started_ = true;
+  DropUnreliableCapabilities();
+  quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
   raw();
   noecho();
   nonl();
@@ -75,14 +77,17 @@ bool TerminalBackend::Start(std::string* error) {
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(25);
-  colour_ = has_colors();
-  if (colour_) {
-    start_color();
-    sixteen_ = COLORS >= 16;
-    pairs_.Start(colour_, sixteen_);
-    bool bold = false;
-    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pairs_.PairFor(0x07, &bold))));
+  if (!has_colors()) {
+    // Colours claimed without the codes that set them: none at all.
+    quirks_.palette = Palette::kNone;
+    quirks_.monochrome = true;
+    quirks_.brightAsBold = false;
   }
+  if (!quirks_.monochrome) start_color();
+  pairs_.Start(quirks_.palette);
+  int pair = 0;
+  pairs_.Shown(0x07, &pair);
+  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
   // Attributes off, cursor shown, cursor keys and the meta key back to
   // normal, the shell's screen back: what endwin() does, for the signal path.
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
@@ -95,38 +100,46 @@ bool TerminalBackend::Start(std::string* error) {
 
 void TerminalBackend::StartWriter() {
   writer_.reset();
-  if (!utf8_ || !colour_) return;  // line drawing, or no colours: ncurses alone
-  TerminalCodes codes;
-  if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
-    codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
-  codes.toColumn = WithParameter("hpa");
-  codes.toRow = WithParameter("vpa");
-  codes.foreground = WithParameter("setaf");
-  codes.background = WithParameter("setab");
-  codes.repeat = RepeatCode();
-  codes.resetAttributes = Capability("sgr0");
-  codes.bold = Capability("bold");
-  codes.hideCursor = Capability("civis");
-  codes.showCursor = Capability("cnorm");
-  if (!codes.moveTo || !codes.foreground || !codes.background || codes.resetAttributes.empty()) return;
-  if (!sixteen_ && codes.bold.empty()) return;  // eight colours show bright ones in bold
-
-  plainColours_ = codes.resetAttributes + codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
-  cursorCodes_[0] = codes.hideCursor;
-  cursorCodes_[1] = codes.showCursor;
-  const std::string handBack = plainColours_ + codes.showCursor;
-  if (!SetHandBackBytes(handBack)) return;
-  lastCellSafe_ = tigetflag(const_cast<char*>("xenl")) > 0 || tigetflag(const_cast<char*>("am")) <= 0;
-
-  // A cell looks as ncurses shows it: the colours of its pair, bold where
-  // ncurses would set it.
-  writer_.emplace(std::move(codes), [this](std::uint8_t attr) {
-    bool bold = false;
-    const int pair = pairs_.PairFor(attr, &bold);
-    short fg = COLOR_WHITE, bg = COLOR_BLACK;
-    if (pair != 0) pair_content(static_cast<short>(pair), &fg, &bg);
-    return CellLook{fg, bg, bold};
-  });
+  if (!quirks_.asciiGlyphs) {
+    TerminalCodes codes;
+    if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
+      codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
+    codes.toColumn = WithParameter("hpa");
+    codes.toRow = WithParameter("vpa");
+    codes.foreground = WithParameter("setaf");
+    codes.background = WithParameter("setab");
+    codes.resetAttributes = Capability("sgr0");
+    codes.bold = Capability("bold");
+    codes.reverse = Capability("rev");
+    codes.hideCursor = Capability("civis");
+    codes.showCursor = Capability("cnorm");
+    codes.wrapOff = Capability("rmam");
+    codes.wrapOn = Capability("smam");
+    const bool colours = !quirks_.monochrome;
+    bool usable = codes.moveTo && !codes.resetAttributes.empty();
+    if (colours) usable = usable && codes.foreground && codes.background;
+    if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
+    if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
+    plainColours_ = codes.resetAttributes;
+    if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+    cursorCodes_[0] = codes.hideCursor;
+    cursorCodes_[1] = codes.showCursor;
+    if (usable && SetHandBackBytes(plainColours_ + codes.showCursor)) {
+      // A cell looks as ncurses shows it: the colours of its pair, bold and
+      // reverse where ncurses would set them.
+      writer_.emplace(
+          std::move(codes),
+          [this](std::uint8_t attr) {
+            int pair = 0;
+            return pairs_.Shown(attr, &pair);
+          },
+          quirks_.cp437Glyphs ? GlyphBytes::kCp437 : GlyphBytes::kUtf8, quirks_.lastCellScrolls);
+      return;
+    }
+  }
+  // ncurses alone: a code page 437 terminal then gets ASCII stand-ins.
+  quirks_.cp437Glyphs = false;
+  quirks_.asciiGlyphs = !utf8_;
 }
 
 void TerminalBackend::Stop() {
@@ -156,22 +169,36 @@ void TerminalBackend::HandBack() {
 void TerminalBackend::DrawCell(int index) {
   const std::uint8_t c = TextPage.bytes[index * 2];
   const std::uint8_t attr = TextPage.bytes[index * 2 + 1];
-  bool bold = false;
-  const int pair = pairs_.PairFor(attr, &bold);
-  const attr_t attrs = bold ? A_BOLD : A_NORMAL;
+  int pair = 0;
+  const attr_t attrs = CursesAttributes(pairs_.Shown(attr, &pair));
   const int y = index / kColumns, x = index % kColumns;
-  if (utf8_) {
+  if (!quirks_.asciiGlyphs && !quirks_.cp437Glyphs) {
     wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(c)), 0};
     cchar_t cell;
     setcchar(&cell, glyph, attrs, static_cast<short>(pair), nullptr);
     mvadd_wch(y, x, &cell);
   } else {
-    chtype ch = AcsFor(c);
+    // On a code page 437 terminal plain ASCII, which the writer replaces.
+    chtype ch = quirks_.cp437Glyphs ? 0 : AcsFor(c);
     if (ch == 0) ch = static_cast<unsigned char>(Cp437ToAscii(c));
     mvaddch(y, x, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
   }
   shown_.bytes[index * 2] = c;
   shown_.bytes[index * 2 + 1] = attr;
+}
+
+void TerminalBackend::DrawChangedCells() {
+  for (int i = 0; i < kColumns * kRows; ++i)
+    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
+      DrawCell(i);
+}
+
+TextPageBytes TerminalBackend::PaintedByCurses() const {
+  TextPageBytes painted = shown_;
+  if (quirks_.cp437Glyphs)
+    for (int i = 0; i < kColumns * kRows; ++i)
+      painted.bytes[i * 2] = static_cast<std::uint8_t>(Cp437ToAscii(shown_.bytes[i * 2]));
+  return painted;
 }
 
 bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
@@ -186,7 +213,6 @@ void TerminalBackend::ShowSizeNotice() {
   cursorVisibility_ = 0;
   refresh();
   writerKnowsTerminal = 0;
-  noticeShown_ = true;
   repaint_ = true;
 }
 
@@ -195,19 +221,14 @@ void TerminalBackend::RepaintAll() {
   clearok(curscr, TRUE);
   for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
   repaint_ = false;
-  noticeShown_ = false;
 }
 
-bool TerminalBackend::WriterUsable() const {
-  // Without the wait to wrap after the last column, writing the
-  // bottom-right cell of the screen would scroll it.
-  return writer_ && (lastCellSafe_ || COLS > kColumns || LINES > kRows);
-}
+bool TerminalBackend::WriterUsable() const { return writer_.has_value(); }
 
 void TerminalBackend::PresentThroughWriter() {
   const StopHeld held;
   if (!writerKnowsTerminal) {
-    writer_->Assume(shown_);
+    writer_->Assume(PaintedByCurses());
     writerKnowsTerminal = 1;
     writerVisibility_ = -1;
   }
@@ -215,9 +236,7 @@ void TerminalBackend::PresentThroughWriter() {
   // the page, so that a repaint by ncurses (after a stop) shows it; its copy
   // of the screen follows what the writer sends, so that ncurses never sends
   // those cells again.
-  for (int i = 0; i < kColumns * kRows; ++i)
-    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
-      DrawCell(i);
+  DrawChangedCells();
   const bool visible = CursorShape.Visible();
   leaveok(stdscr, !visible);
   if (visible) move(Console.y, Console.x);
@@ -238,6 +257,9 @@ void TerminalBackend::Present() {
     ShowSizeNotice();
     return;
   }
+  // On a terminal larger than the page, its bottom-right cell is not the
+  // terminal's.
+  if (writer_) writer_->SetLastCellScrolls(quirks_.lastCellScrolls && COLS == kColumns && LINES == kRows);
   if (!repaint_ && WriterUsable()) {
     PresentThroughWriter();
     return;
@@ -246,9 +268,7 @@ void TerminalBackend::Present() {
   if (repaint_) {
     RepaintAll();
   } else {
-    for (int i = 0; i < kColumns * kRows; ++i)
-      if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
-        DrawCell(i);
+    DrawChangedCells();
   }
   const int visibility = CursorShape.Visible() ? 1 : 0;
   if (visibility != cursorVisibility_) {
@@ -262,11 +282,13 @@ void TerminalBackend::Present() {
   refresh();
   writerKnowsTerminal = 0;
   if (WriterUsable()) {
-    // The writer takes over from this picture. The cursor is sent once more
-    // as ncurses has just left it, so that the next change need not; the
-    // attributes it sets with its first cell.
+    // The writer takes over from this picture, and from the attributes
+    // ncurses leaves after every refresh (reset, light grey on black). The
+    // cursor is sent once more as ncurses has just left it, so that the
+    // next change need not.
     const StopHeld held;
-    writer_->Assume(shown_);
+    int pair = 0;
+    writer_->Assume(PaintedByCurses(), pairs_.Shown(0x07, &pair));
     writerKnowsTerminal = 1;
     std::string out;
     writer_->Update(TextPage, visibility != 0, Console.y, Console.x, out);

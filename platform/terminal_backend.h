@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/cell_writer.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_quirks.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -26,8 +27,9 @@ class TerminalBackend : public Backend {
   bool Start(std::string* error);
   // Gives the terminal back as it was, dropping input still pending.
   void Stop();
-  // Whether glyphs beyond ASCII can be shown (a UTF-8 locale).
-  bool Utf8() const { return utf8_; }
+  // Whether the text left after the end may be UTF-8 (a UTF-8 locale, not
+  // a code page 437 terminal).
+  bool Utf8() const { return !quirks_.cp437Glyphs && !quirks_.asciiGlyphs; }
 
   void Present() override;
   std::optional<KeyEvent> NextKey(bool wait) override;
@@ -44,27 +46,29 @@ class TerminalBackend : public Backend {
   // output: attributes, cursor visibility, cursor position.
   void HandBack();
   void DrawCell(int index);
+  void DrawChangedCells();
+  // The page as the terminal shows it once ncurses has painted stdscr: on a
+  // code page 437 terminal ncurses sends ASCII stand-ins, which the writer
+  // then replaces.
+  TextPageBytes PaintedByCurses() const;
   // Puts typed bytes together into characters of the locale; a character
   // once its last byte has come.
   std::optional<char32_t> DecodeByte(unsigned char byte);
 
   bool started_ = false;
-  bool utf8_ = true;
-  bool colour_ = false;
-  bool sixteen_ = false;
+  bool utf8_ = true;  // the locale is UTF-8 (typed bytes too)
+  TerminalQuirks quirks_;
   bool repaint_ = true;
-  bool noticeShown_ = false;
   int cursorVisibility_ = -1;
   TextPageBytes shown_{};
   ColourPairs pairs_;
   std::mbstate_t inputState_{};
-  // Sends the changed cells between two full repaints, on a terminal with
-  // UTF-8, colours and the control sequences it needs.
+  // Sends the changed cells between two full repaints, on a terminal whose
+  // glyphs it can send (UTF-8 or code page 437) with the control sequences
+  // it needs.
   std::optional<CellWriter> writer_;
-  // The bottom-right cell can be written without scrolling the screen.
-  bool lastCellSafe_ = false;
   int writerVisibility_ = -1;  // the cursor as the writer last left it
-  std::string plainColours_;   // attributes off, light grey on black
+  std::string plainColours_;   // attributes off, light grey on black where there are colours
   std::string cursorCodes_[2];  // hide, show
 };
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/terminal_quirks.h"
+
 namespace platform {
 
 // A terminfo string without its padding ("$<5>"): the delays are for real
@@ -14,9 +16,12 @@ std::string WithoutPadding(const char* cap);
 std::string Capability(const char* name);
 // The capability with one number filled in; empty when the terminal lacks it.
 std::function<std::string(int)> WithParameter(const char* name);
-// The terminal's repeat in the one form that repeats any glyph just written,
-// also one of several UTF-8 bytes: the character, then CSI n b. None when
-// the terminal has no repeat, or another form of it.
-std::function<std::string(int)> RepeatCode();
+// What the loaded description says about the terminal, with the locale's
+// code set.
+TerminalFacts LoadedTerminalFacts(const std::string& codeset);
+// Takes out of the loaded description what some emulators that claim it
+// show wrong, so that ncurses never sends it either: the repeat of a glyph
+// (rep) and the erase in the current background (bce).
+void DropUnreliableCapabilities();
 
 }  // namespace platform
