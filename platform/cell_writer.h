@@ -28,6 +28,7 @@ namespace platform {
 enum class GlyphBytes {
   kUtf8,   // its Unicode glyph in UTF-8
   kCp437,  // its own code page 437 byte (a PC-ANSI terminal), controls as stand-ins
+  kAscii,  // frames in the terminal's line drawing, the rest as ASCII stand-ins
 };
 
 // The terminal's control sequences with their parameters filled in. Rows and
@@ -50,43 +51,60 @@ struct TerminalCodes {
   // left alone, as ncurses leaves it.
   std::string wrapOff;
   std::string wrapOn;
+  // The line-drawing character set on and off, and what to send in it for
+  // each VT100 line-drawing letter (terminfo acsc: letter, byte, ...); for
+  // GlyphBytes::kAscii.
+  std::string lineDrawingOn;
+  std::string lineDrawingOff;
+  std::string lineDrawing;
 };
 
 class CellWriter {
  public:
-  // lastCellScrolls: writing the bottom-right cell of the page scrolls the
-  // terminal (automatic margins without the wait to wrap, terminfo am
-  // without xenl, on a terminal of exactly 80 x 25).
+  // marginScrolls: writing the bottom-right cell of the terminal scrolls it
+  // (automatic margins without the wait to wrap: terminfo am without xenl).
   CellWriter(TerminalCodes codes, std::function<CellLook(std::uint8_t attr)> look,
-             GlyphBytes glyphs = GlyphBytes::kUtf8, bool lastCellScrolls = false);
+             GlyphBytes glyphs = GlyphBytes::kUtf8, bool marginScrolls = false);
 
   // The terminal shows `shown` now (say, painted by someone else); its
   // cursor position and visibility are not known, its attributes are
   // `attributes` where given.
   void Assume(const TextPageBytes& shown, std::optional<CellLook> attributes = std::nullopt);
+  // Nothing the terminal shows is known: the next Update writes every cell.
+  void Forget();
+  // The terminal's size (80 x 25 until told): where its bottom-right cell is.
+  void SetTerminalSize(int columns, int rows);
   // Appends what turns the terminal's picture into `page`, then puts the
   // cursor at (row, column) and shows it, or hides it.
   void Update(const TextPageBytes& page, bool cursorVisible, int cursorRow, int cursorColumn, std::string& out);
-  // Whether the bottom-right cell of the page is the terminal's own and
-  // scrolls it when written (it stops being so on a larger terminal).
-  void SetLastCellScrolls(bool scrolls) { lastCellScrolls_ = scrolls; }
-  // The bytes that show a page character on the terminal.
-  std::string Glyph(std::uint8_t c) const;
+  // Appends what blanks the cells of a larger terminal beyond the page, in
+  // light grey on black: blanks written, never an erase.
+  void BlankBeyondPage(std::string& out);
 
  private:
+  // The bytes that show a page character; whether they need the
+  // line-drawing set (1) or the plain one (0).
+  std::string Glyph(std::uint8_t c, int* lineDrawing) const;
   bool Changed(const TextPageBytes& page, int row, int column) const;
   void MoveTo(const TextPageBytes& page, int row, int column, std::string& out);
   void SetLook(const CellLook& look, std::string& out);
-  void WriteCell(const TextPageBytes& page, int row, int column, std::string& out);
+  void SetCharacterSet(int lineDrawing, std::string& out);
+  // Writes one glyph at (row, column) in the look; false when it is the
+  // terminal's bottom-right cell and cannot be written without scrolling.
+  bool Put(int row, int column, const CellLook& look, std::uint8_t c, std::string& out);
 
   TerminalCodes codes_;
   std::function<CellLook(std::uint8_t)> look_;
   GlyphBytes glyphs_;
-  bool lastCellScrolls_;
+  bool marginScrolls_;
+  int columns_ = kColumns;  // the terminal's size
+  int rows_ = kRows;
   TextPageBytes shown_{};
+  bool forgotten_ = false;  // every cell to be written
   int row_ = -1;  // the terminal's cursor; -1 when not known
   int column_ = -1;
   std::optional<CellLook> current_;  // the attributes in force, when known
+  int lineDrawing_ = -1;             // the character set in force: 1 line drawing, 0 plain, -1 not known
   int cursorVisible_ = -1;           // 0 hidden, 1 shown, -1 not known
 };
 

@@ -24,6 +24,11 @@ char Cp437ToAscii(std::uint8_t code);
 // takes as controls, as their closest printable stand-in (a blank for 0).
 std::uint8_t Cp437TerminalByte(std::uint8_t code);
 
+// The VT100 line-drawing letter whose glyph stands in for a frame, tee,
+// cross, shade or block character (l k m j q x t u w v n a 0), or 0 for a
+// character that has none.
+char LineDrawingLetter(std::uint8_t code);
+
 void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace platform

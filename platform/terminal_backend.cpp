@@ -68,7 +68,6 @@ bool TerminalBackend::Start(std::string* error) {
     return false;
   }
   started_ = true;
-  DropUnreliableCapabilities();
   quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
   raw();
   noecho();
@@ -100,46 +99,51 @@ bool TerminalBackend::Start(std::string* error) {
 
 void TerminalBackend::StartWriter() {
   writer_.reset();
-  if (!quirks_.asciiGlyphs) {
-    TerminalCodes codes;
-    if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
-      codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
-    codes.toColumn = WithParameter("hpa");
-    codes.toRow = WithParameter("vpa");
-    codes.foreground = WithParameter("setaf");
-    codes.background = WithParameter("setab");
-    codes.resetAttributes = Capability("sgr0");
-    codes.bold = Capability("bold");
-    codes.reverse = Capability("rev");
-    codes.hideCursor = Capability("civis");
-    codes.showCursor = Capability("cnorm");
-    codes.wrapOff = Capability("rmam");
-    codes.wrapOn = Capability("smam");
-    const bool colours = !quirks_.monochrome;
-    bool usable = codes.moveTo && !codes.resetAttributes.empty();
-    if (colours) usable = usable && codes.foreground && codes.background;
-    if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
-    if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
-    plainColours_ = codes.resetAttributes;
-    if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
-    cursorCodes_[0] = codes.hideCursor;
-    cursorCodes_[1] = codes.showCursor;
-    if (usable && SetHandBackBytes(plainColours_ + codes.showCursor)) {
-      // A cell looks as ncurses shows it: the colours of its pair, bold and
-      // reverse where ncurses would set them.
-      writer_.emplace(
-          std::move(codes),
-          [this](std::uint8_t attr) {
-            int pair = 0;
-            return pairs_.Shown(attr, &pair);
-          },
-          quirks_.cp437Glyphs ? GlyphBytes::kCp437 : GlyphBytes::kUtf8, quirks_.lastCellScrolls);
-      return;
-    }
+  TerminalCodes codes;
+  if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
+    codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
+  codes.toColumn = WithParameter("hpa");
+  codes.toRow = WithParameter("vpa");
+  codes.foreground = WithParameter("setaf");
+  codes.background = WithParameter("setab");
+  codes.resetAttributes = Capability("sgr0");
+  codes.bold = Capability("bold");
+  codes.reverse = Capability("rev");
+  codes.hideCursor = Capability("civis");
+  codes.showCursor = Capability("cnorm");
+  codes.wrapOff = Capability("rmam");
+  codes.wrapOn = Capability("smam");
+  codes.lineDrawingOn = Capability("smacs");
+  codes.lineDrawingOff = Capability("rmacs");
+  codes.lineDrawing = Capability("acsc");
+  if (codes.lineDrawingOff.empty()) codes.lineDrawingOn.clear();
+  const bool colours = !quirks_.monochrome;
+  bool usable = codes.moveTo && !codes.resetAttributes.empty();
+  if (colours) usable = usable && codes.foreground && codes.background;
+  if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
+  if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
+  plainColours_ = codes.resetAttributes;
+  if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+  cursorCodes_[0] = codes.hideCursor;
+  cursorCodes_[1] = codes.showCursor;
+  if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
+    // ncurses alone: a code page 437 terminal then gets ASCII stand-ins.
+    quirks_.cp437Glyphs = false;
+    quirks_.asciiGlyphs = !utf8_;
+    return;
   }
-  // ncurses alone: a code page 437 terminal then gets ASCII stand-ins.
-  quirks_.cp437Glyphs = false;
-  quirks_.asciiGlyphs = !utf8_;
+  const GlyphBytes glyphs = quirks_.cp437Glyphs  ? GlyphBytes::kCp437
+                            : quirks_.asciiGlyphs ? GlyphBytes::kAscii
+                                                  : GlyphBytes::kUtf8;
+  // A cell looks as ncurses shows it: the colours of its pair, bold and
+  // reverse where ncurses would set them.
+  writer_.emplace(
+      std::move(codes),
+      [this](std::uint8_t attr) {
+        int pair = 0;
+        return pairs_.Shown(attr, &pair);
+      },
+      glyphs, quirks_.lastCellScrolls);
 }
 
 void TerminalBackend::Stop() {
@@ -193,14 +197,6 @@ void TerminalBackend::DrawChangedCells() {
       DrawCell(i);
 }
 
-TextPageBytes TerminalBackend::PaintedByCurses() const {
-  TextPageBytes painted = shown_;
-  if (quirks_.cp437Glyphs)
-    for (int i = 0; i < kColumns * kRows; ++i)
-      painted.bytes[i * 2] = static_cast<std::uint8_t>(Cp437ToAscii(shown_.bytes[i * 2]));
-  return painted;
-}
-
 bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
 
 void TerminalBackend::ShowSizeNotice() {
@@ -223,15 +219,27 @@ void TerminalBackend::RepaintAll() {
   repaint_ = false;
 }
 
-bool TerminalBackend::WriterUsable() const { return writer_.has_value(); }
-
 void TerminalBackend::PresentThroughWriter() {
+  const bool whole = repaint_;
+  if (whole) {
+    // ncurses clears the screen its own way (and so forgets its first-time
+    // or after-resize repaint); the writer then writes every cell, so that
+    // nothing depends on what that clear left.
+    HandBack();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    leaveok(stdscr, TRUE);
+    refresh();
+  }
   const StopHeld held;
-  if (!writerKnowsTerminal) {
-    writer_->Assume(PaintedByCurses());
-    writerKnowsTerminal = 1;
+  if (whole) {
+    writer_->SetTerminalSize(COLS, LINES);
+    writer_->Forget();
+    for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
+    repaint_ = false;
     writerVisibility_ = -1;
   }
+  writerKnowsTerminal = 1;
   // stdscr, and through it ncurses' picture of what it wants shown, follow
   // the page, so that a repaint by ncurses (after a stop) shows it; its copy
   // of the screen follows what the writer sends, so that ncurses never sends
@@ -241,9 +249,10 @@ void TerminalBackend::PresentThroughWriter() {
   leaveok(stdscr, !visible);
   if (visible) move(Console.y, Console.x);
   wnoutrefresh(stdscr);
-  copywin(stdscr, curscr, 0, 0, 0, 0, kRows - 1, kColumns - 1, FALSE);
+  copywin(stdscr, curscr, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
 
   std::string out;
+  if (whole) writer_->BlankBeyondPage(out);
   writer_->Update(TextPage, visible, Console.y, Console.x, out);
   if (out.empty()) return;
   cursesKnowsTerminal = 0;
@@ -257,13 +266,14 @@ void TerminalBackend::Present() {
     ShowSizeNotice();
     return;
   }
-  // On a terminal larger than the page, its bottom-right cell is not the
-  // terminal's.
-  if (writer_) writer_->SetLastCellScrolls(quirks_.lastCellScrolls && COLS == kColumns && LINES == kRows);
-  if (!repaint_ && WriterUsable()) {
+  if (writer_) {
+    // Whatever ncurses painted last (the size notice, its own repaint after
+    // a stop) goes: the writer paints the whole page again.
+    if (!writerKnowsTerminal) repaint_ = true;
     PresentThroughWriter();
     return;
   }
+  // ncurses alone, on a terminal that lacks what the writer needs.
   HandBack();
   if (repaint_) {
     RepaintAll();
@@ -280,21 +290,6 @@ void TerminalBackend::Present() {
   leaveok(stdscr, visibility == 0);
   if (visibility) move(Console.y, Console.x);
   refresh();
-  writerKnowsTerminal = 0;
-  if (WriterUsable()) {
-    // The writer takes over from this picture, and from the attributes
-    // ncurses leaves after every refresh (reset, light grey on black). The
-    // cursor is sent once more as ncurses has just left it, so that the
-    // next change need not.
-    const StopHeld held;
-    int pair = 0;
-    writer_->Assume(PaintedByCurses(), pairs_.Shown(0x07, &pair));
-    writerKnowsTerminal = 1;
-    std::string out;
-    writer_->Update(TextPage, visibility != 0, Console.y, Console.x, out);
-    writerVisibility_ = visibility;
-    WriteOut(out);
-  }
 }
 
 }  // namespace platform

@@ -2,11 +2,16 @@
 // The backend of the program: the text page shown on a real terminal through
 // ncursesw, keys read from it as the PC keyboard delivers them.
 //
-// ncurses paints the whole page (at start, after a resize, after a stop);
-// the changes in between go out through the cell writer where the terminal
-// allows it, in fewer bytes than ncurses' own refresh. stdscr and ncurses'
-// copy of the screen follow the page all the same, so that whenever ncurses
-// paints again it paints the page and sends nothing the writer has sent.
+// The page goes out through the cell writer: the whole page at start, after
+// a resize, a stop or the size notice, the changed cells in between, in
+// sequences every common emulator shows alike and in fewer bytes than
+// ncurses' own refresh. ncurses sets the terminal up, clears it before a
+// full repaint, shows the size notice and gives the terminal back; its own
+// painting may use a repeat (rep) or an erase in the current colour (bce),
+// which it takes from its private copy of the terminal's description, out
+// of reach. stdscr and ncurses' copy of the screen follow the page all the
+// same, so that ncurses sends nothing the writer has sent. Only on a
+// terminal that lacks what the writer needs does ncurses paint the page.
 #include <cstdint>
 #include <cwchar>
 #include <optional>
@@ -40,17 +45,14 @@ class TerminalBackend : public Backend {
   void ShowSizeNotice();
   void RepaintAll();
   void StartWriter();
+  // The changed cells, or after a resize, a stop or the size notice the
+  // whole page, sent by the writer.
   void PresentThroughWriter();
-  bool WriterUsable() const;
   // Makes ncurses' idea of the terminal true again after the writer's
   // output: attributes, cursor visibility, cursor position.
   void HandBack();
   void DrawCell(int index);
   void DrawChangedCells();
-  // The page as the terminal shows it once ncurses has painted stdscr: on a
-  // code page 437 terminal ncurses sends ASCII stand-ins, which the writer
-  // then replaces.
-  TextPageBytes PaintedByCurses() const;
   // Puts typed bytes together into characters of the locale; a character
   // once its last byte has come.
   std::optional<char32_t> DecodeByte(unsigned char byte);
@@ -63,9 +65,8 @@ class TerminalBackend : public Backend {
   TextPageBytes shown_{};
   ColourPairs pairs_;
   std::mbstate_t inputState_{};
-  // Sends the changed cells between two full repaints, on a terminal whose
-  // glyphs it can send (UTF-8 or code page 437) with the control sequences
-  // it needs.
+  // Sends the page: every cell at a full repaint, the changed ones in
+  // between, on every terminal that has the control sequences it needs.
   std::optional<CellWriter> writer_;
   int writerVisibility_ = -1;  // the cursor as the writer last left it
   std::string plainColours_;   // attributes off, light grey on black where there are colours

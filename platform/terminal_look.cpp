@@ -1,5 +1,7 @@
 #include "platform/terminal_look.h"
 
+#include "platform/cp437.h"
+
 namespace platform {
 
 void ColourPairs::Start(Palette palette) { palette_ = palette; }
@@ -37,22 +39,8 @@ attr_t CursesAttributes(const CellLook& look) {
 }
 
 chtype AcsFor(std::uint8_t c) {
-  switch (c) {
-    case 218: case 201: case 213: case 214: return ACS_ULCORNER;
-    case 191: case 187: case 184: case 183: return ACS_URCORNER;
-    case 192: case 200: case 212: case 211: return ACS_LLCORNER;
-    case 217: case 188: case 190: case 189: return ACS_LRCORNER;
-    case 196: case 205: return ACS_HLINE;
-    case 179: case 186: return ACS_VLINE;
-    case 197: case 206: case 215: case 216: return ACS_PLUS;
-    case 195: case 204: case 198: case 199: return ACS_LTEE;
-    case 180: case 185: case 181: case 182: return ACS_RTEE;
-    case 194: case 203: case 209: case 210: return ACS_TTEE;
-    case 193: case 202: case 207: case 208: return ACS_BTEE;
-    case 176: case 177: case 178: return ACS_CKBOARD;
-    case 219: return ACS_BLOCK;
-    default: return 0;
-  }
+  const char letter = LineDrawingLetter(c);
+  return letter == 0 ? 0 : NCURSES_ACS(letter);
 }
 
 }  // namespace platform

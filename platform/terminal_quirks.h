@@ -8,9 +8,9 @@
 // ignores it, libvterm mishandles one that ends next to the margin), and no
 // erase is relied on to take the current background (back-colour erase:
 // GNU screen has it off by default, whatever TERM=screen.linux or
-// rxvt-unicode-256color claim). The backend drops both capabilities from
-// the description it has loaded, so that ncurses' own painting follows the
-// same rules.
+// rxvt-unicode-256color claim). So the cell writer paints the page, every
+// cell as its glyph, on every terminal that has the codes it needs; ncurses,
+// which takes both from its own copy of the description, only clears.
 #include <string>
 
 #include "platform/cell_look.h"

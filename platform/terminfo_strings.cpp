@@ -46,10 +46,4 @@ TerminalFacts LoadedTerminalFacts(const std::string& codeset) {
   return facts;
 }
 
-void DropUnreliableCapabilities() {
-  if (cur_term == nullptr) return;
-  repeat_char = nullptr;
-  back_color_erase = FALSE;
-}
-
 }  // namespace platform

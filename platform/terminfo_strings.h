@@ -19,9 +19,4 @@ std::function<std::string(int)> WithParameter(const char* name);
 // What the loaded description says about the terminal, with the locale's
 // code set.
 TerminalFacts LoadedTerminalFacts(const std::string& codeset);
-// Takes out of the loaded description what some emulators that claim it
-// show wrong, so that ncurses never sends it either: the repeat of a glyph
-// (rep) and the erase in the current background (bce).
-void DropUnreliableCapabilities();
-
 }  // namespace platform
