@@ -99,6 +99,12 @@ bool TerminalBackend::Start(std::string* error) {
 
 void TerminalBackend::StartWriter() {
   writer_.reset();
+#ifdef DVCFG_CURSES_PAINTS
+  // The benchmark's measure of ncurses' own refresh: no writer at all.
+  quirks_.cp437Glyphs = false;
+  quirks_.asciiGlyphs = !utf8_;
+  return;
+#endif
   TerminalCodes codes;
   if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
     codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
