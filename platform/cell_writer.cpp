@@ -139,10 +139,10 @@ bool CellWriter::Put(int row, int column, const CellLook& look, std::uint8_t c, 
   out += glyph;
   if (lastCell) out += codes_.wrapOn;
   ++column_;
-  // After the last column the terminal waits to wrap (or, with the margins
+  // After the terminal's last column it waits to wrap (or, with the margins
   // off, stays): where its cursor counts as standing differs between
   // terminals.
-  if (column_ == kColumns || column_ >= columns_) row_ = column_ = -1;
+  if (column_ >= columns_) row_ = column_ = -1;
   return true;
 }
 

@@ -43,6 +43,9 @@ TerminalCodes XtermCodes() {
   c.reverse = "\x1b[7m";
   c.wrapOff = "\x1b[?7l";
   c.wrapOn = "\x1b[?7h";
+  c.lineDrawingOn = "\x1b(0";
+  c.lineDrawingOff = "\x1b(B";
+  c.lineDrawing = "llkkmmjjqqxxnnttuuwwvvaa00";
   c.hideCursor = "\x1b[?25l";
   c.showCursor = "\x1b[?25h";
   return c;
@@ -77,11 +80,21 @@ struct ModelTerminal {
   bool bold = false;
   bool reverse = false;
   bool cursorShown = true;
+  bool lineDrawing = false;  // the VT100 line-drawing set is in force
 
-  // The glyph the model holds for a page character.
+  // The glyph the model holds for a page character (a line-drawing letter
+  // marked as such).
   char32_t Expected(std::uint8_t c) const {
-    return glyphs == GlyphBytes::kCp437 ? platform::Cp437TerminalByte(c) : platform::Cp437ToUnicode(c);
+    switch (glyphs) {
+      case GlyphBytes::kCp437: return platform::Cp437TerminalByte(c);
+      case GlyphBytes::kAscii:
+        if (const char letter = platform::LineDrawingLetter(c)) return kLineDrawing | static_cast<char32_t>(letter);
+        return static_cast<char32_t>(platform::Cp437ToAscii(c));
+      case GlyphBytes::kUtf8: break;
+    }
+    return platform::Cp437ToUnicode(c);
   }
+  static constexpr char32_t kLineDrawing = 0x10000;
 
   void Put(char32_t ch) {
     if (wrapPending) {
@@ -123,7 +136,8 @@ struct ModelTerminal {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(' && bytes[i + 2] == 'B') {
+      if (c == 0x1b && i + 2 < bytes.size() && bytes[i + 1] == '(' && (bytes[i + 2] == 'B' || bytes[i + 2] == '0')) {
+        lineDrawing = bytes[i + 2] == '0';
         i += 3;
       } else if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
         i += 2;
@@ -167,6 +181,10 @@ struct ModelTerminal {
         ++i;
       } else if (glyphs == GlyphBytes::kCp437) {
         Put(c);
+        ++i;
+      } else if (glyphs == GlyphBytes::kAscii) {
+        if (c >= 0x80) ADD_FAILURE() << "byte " << int(c) << " beyond ASCII";
+        Put(lineDrawing ? kLineDrawing | c : c);
         ++i;
       } else {
         // UTF-8.
@@ -252,7 +270,8 @@ TEST(CellWriter, TheTerminalEndsUpShowingEveryPage) {
                           Variant{"eight", EightColours, GlyphBytes::kUtf8, false},
                           Variant{"mono", Monochrome, GlyphBytes::kUtf8, false},
                           Variant{"cp437 eight, last cell scrolls", EightColours, GlyphBytes::kCp437, true},
-                          Variant{"cp437 mono", Monochrome, GlyphBytes::kCp437, false}}) {
+                          Variant{"cp437 mono", Monochrome, GlyphBytes::kCp437, false},
+                          Variant{"line drawing, eight", EightColours, GlyphBytes::kAscii, false}}) {
     SCOPED_TRACE(v.name);
     for (unsigned seed = 1; seed <= 60; ++seed) {
       std::mt19937 rng(seed);
@@ -406,6 +425,30 @@ TEST(CellWriter, TheBottomRightCell) {
       EXPECT_EQ(again, "");
     }
   }
+}
+
+// A full repaint: every cell written whatever the terminal showed, and the
+// cells of a larger terminal beyond the page blanked by writing blanks, the
+// terminal's own bottom-right cell with the margins off.
+TEST(CellWriter, WholePageAndTheCellsBeyondIt) {
+  TextPageBytes page = MenuAt(1);
+  CellWriter writer(XtermCodes(), SixteenColours, GlyphBytes::kUtf8, true);
+  writer.Assume(page);
+  writer.Forget();
+  ModelTerminal term;
+  std::string out;
+  writer.Update(page, false, 0, 0, out);
+  term.Feed(out);
+  EXPECT_EQ(term.Mismatch(page, SixteenColours), "");
+
+  writer.SetTerminalSize(81, 26);
+  writer.Forget();
+  out.clear();
+  writer.BlankBeyondPage(out);
+  std::string want = "\x1b[1;81H\x1b(B\x1b[m\x1b[37m\x1b[40m ";
+  for (int row = 2; row <= 25; ++row) want += "\x1b[" + std::to_string(row) + ";81H ";
+  want += "\x1b[26;1H" + std::string(80, ' ') + "\x1b[?7l \x1b[?7h";
+  EXPECT_EQ(out, want);
 }
 
 // The PC's monochrome rules keep every highlight of the screens apart from
