@@ -15,11 +15,11 @@ CellWriter::CellWriter(TerminalCodes codes, std::function<CellLook(std::uint8_t 
                        bool marginScrolls)
     : codes_(std::move(codes)), look_(std::move(look)), glyphs_(glyphs), marginScrolls_(marginScrolls) {}
 
-void CellWriter::Assume(const TextPageBytes& shown, std::optional<CellLook> attributes) {
+void CellWriter::Assume(const TextPageBytes& shown) {
   shown_ = shown;
   forgotten_ = false;
   row_ = column_ = -1;
-  current_ = attributes;
+  current_.reset();
   lineDrawing_ = -1;
   cursorVisible_ = -1;
 }

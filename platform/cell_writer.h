@@ -67,9 +67,8 @@ class CellWriter {
              GlyphBytes glyphs = GlyphBytes::kUtf8, bool marginScrolls = false);
 
   // The terminal shows `shown` now (say, painted by someone else); its
-  // cursor position and visibility are not known, its attributes are
-  // `attributes` where given.
-  void Assume(const TextPageBytes& shown, std::optional<CellLook> attributes = std::nullopt);
+  // attributes, cursor position and cursor visibility are not known.
+  void Assume(const TextPageBytes& shown);
   // Nothing the terminal shows is known: the next Update writes every cell.
   void Forget();
   // The terminal's size (80 x 25 until told): where its bottom-right cell is.

@@ -351,16 +351,6 @@ TEST(CellWriter, CommonStepsCostTheirCellsAMoveAndAColourEach) {
   EXPECT_EQ(out, "\x1b[2G\x1b[30m\x1b[47m" + shade);
 }
 
-// Taken over from a full repaint that left the attributes known (reset,
-// light grey on black): the first move sets only what differs from them.
-TEST(CellWriter, TakesTheAttributesItIsToldOf) {
-  CellWriter writer(XtermCodes(), SixteenColours);
-  writer.Assume(MenuAt(1), SixteenColours(0x07));
-  std::string out;
-  writer.Update(MenuAt(2), false, 0, 0, out);
-  EXPECT_EQ(out, "\x1b[?25l\x1b[4;4H\x1b[96m\x1b[46mMiscellaneous       \x1b[5;4H\x1b[40mLists Filenames     ");
-}
-
 // Every character a file can put on the page, on a code page 437 terminal:
 // its own byte, but 0 to 31 and 127 as printable stand-ins; and in UTF-8 its
 // glyph. No control byte reaches the terminal either way.
@@ -440,6 +430,11 @@ TEST(CellWriter, WholePageAndTheCellsBeyondIt) {
   writer.Update(page, false, 0, 0, out);
   term.Feed(out);
   EXPECT_EQ(term.Mismatch(page, SixteenColours), "");
+  // The first move after it knows the attributes it left: no reset, no
+  // colour sent twice.
+  out.clear();
+  writer.Update(MenuAt(2), false, 0, 0, out);
+  EXPECT_EQ(out, "\x1b[4;4H\x1b[96m\x1b[46mMiscellaneous       \x1b[5;4H\x1b[40mLists Filenames     ");
 
   writer.SetTerminalSize(81, 26);
   writer.Forget();
