@@ -3,7 +3,7 @@
 // on the terminal, the two programs side by side, and the goals.
 //
 //   dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--no-curses]
-//               [--check] [--dvcfg PATH] [--dialog PATH] [--curses PATH]
+//               [--check] [--term TERM] [--dvcfg PATH] [--dialog PATH] [--curses PATH]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--no-curses]\n"
-    "                   [--check] [--dvcfg PATH] [--dialog PATH] [--curses PATH]\n"
+    "                   [--check] [--term TERM] [--dvcfg PATH] [--dialog PATH] [--curses PATH]\n"
     "  --runs N     runs of each session (default 5); figures are medians\n"
     "  --quiet MS   output has settled after MS ms without a byte (default 50)\n"
     "  --dump KIND  also print the raw bytes of every step of KIND in the first run\n"
@@ -28,7 +28,8 @@ constexpr const char* kUsage =
     "  --no-dialog  leave out the comparison with dialog\n"
     "  --no-curses  leave out the editor as ncurses' own refresh paints it\n"
     "               (dvcfg-curses-paints, the same session)\n"
-    "  --check      exit with 1 when a goal is missed\n";
+    "  --check      exit with 1 when a goal is missed\n"
+    "  --term TERM  the terminal type the programs are given (default xterm-256color)\n";
 
 std::string FindInPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
       config.dvcfg = argv[++i];
     } else if (arg == "--dialog" && hasValue) {
       config.dialog = argv[++i];
+    } else if (arg == "--term" && hasValue) {
+      config.term = argv[++i];
     } else if (arg == "--curses" && hasValue) {
       cursesEditor = argv[++i];
     } else if (arg == "--no-dialog") {
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
     withDialog = false;
   }
 
-  std::cout << "dvcfg-bench: " << config.dvcfg << " in an 80 x 25 pseudo-terminal (TERM=xterm-256color, "
+  std::cout << "dvcfg-bench: " << config.dvcfg << " in an 80 x 25 pseudo-terminal (TERM=" << config.term << ", "
             << "LANG=C.UTF-8), " << runs << " runs; output settled after " << config.timing.quiet.count()
             << " ms without a byte\n\n";
 
