@@ -188,7 +188,8 @@ void TerminalBackend::DrawCell(int index) {
     setcchar(&cell, glyph, attrs, static_cast<short>(pair), nullptr);
     mvadd_wch(y, x, &cell);
   } else {
-    // On a code page 437 terminal plain ASCII, which the writer replaces.
+    // On a code page 437 terminal plain ASCII: ncurses paints from stdscr
+    // only after a stop, and the writer then paints the page again.
     chtype ch = quirks_.cp437Glyphs ? 0 : AcsFor(c);
     if (ch == 0) ch = static_cast<unsigned char>(Cp437ToAscii(c));
     mvaddch(y, x, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
