@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -145,6 +146,10 @@ TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
   }
   EXPECT_EQ(farewells, 1) << t.ScreenDump();
   EXPECT_EQ(others, 0) << t.ScreenDump();
+  // Never a repeat, which many emulators show wrong, also where the
+  // terminal's description has one (xterm-256color).
+  static const std::regex kRepeat("\x1b\\[[0-9]+b");
+  EXPECT_FALSE(std::regex_search(t.RawOutput(), kRepeat)) << "a repeat (REP) was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ChangesAlone,
