@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's control sequences as terminfo describes them, ready to be
-// sent by the cell writer: padding taken out, parameters filled in. Needs a
+// sent by the cell writer (padding taken out, parameters filled in), and the
+// facts about the terminal that its quirks are decided from. Needs a
 // terminal description set up (setupterm or newterm) before use.
 #include <functional>
 #include <string>
