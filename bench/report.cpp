@@ -136,26 +136,40 @@ void PrintKinds(std::ostream& out, const std::string& title, const Figures& f) {
   out << "\n";
 }
 
-void PrintSideBySide(std::ostream& out, const Figures& dvcfg, const Figures* dialog) {
+void PrintSideBySide(std::ostream& out, const Figures& dvcfg, const Figures* dialog, const Figures* curses) {
   const KindFigures* dm = FindKind(dvcfg, kind::kMenuMove);
   const KindFigures* gm = dialog ? FindKind(*dialog, kind::kMenuMove) : nullptr;
-  auto row = [&](const std::string& name, double a, double b, int decimals) {
-    out << Pad(name, 40, false) << Pad(Num(a, decimals), 10) << Pad(dialog ? Num(b, decimals) : "-", 10) << "\n";
+  const KindFigures* cm = curses ? FindKind(*curses, kind::kMenuMove) : nullptr;
+  auto cell = [](const Figures* f, double v, int decimals) { return Pad(f ? Num(v, decimals) : "-", 10); };
+  auto row = [&](const std::string& name, double a, double b, double c, int decimals) {
+    out << Pad(name, 40, false) << Pad(Num(a, decimals), 10) << cell(dialog, b, decimals) << cell(curses, c, decimals)
+        << "\n";
   };
   auto mv = [&](const KindFigures* k, double KindFigures::*field) { return k && k->measured ? k->*field : kNaN; };
-  out << Pad("side by side (medians)", 40, false) << Pad("dvcfg", 10) << Pad("dialog", 10) << "\n";
-  row("startup to first frame (ms)", dvcfg.startupMs, dialog ? dialog->startupMs : kNaN, 2);
-  row("  start to first byte (ms)", dvcfg.startupFirstByteMs, dialog ? dialog->startupFirstByteMs : kNaN, 2);
-  row("menu move: bytes", mv(dm, &KindFigures::bytes), mv(gm, &KindFigures::bytes), 0);
-  row("menu move: changed cells", mv(dm, &KindFigures::cells), mv(gm, &KindFigures::cells), 0);
-  row("menu move: bytes per changed cell", mv(dm, &KindFigures::bytesPerCell), mv(gm, &KindFigures::bytesPerCell), 2);
-  row("menu move: first byte (ms)", mv(dm, &KindFigures::firstByteMs), mv(gm, &KindFigures::firstByteMs), 2);
-  row("lone Esc acted on (ms)", dvcfg.loneEscMs, dialog ? dialog->loneEscMs : kNaN, 2);
-  row("peak resident memory, VmHWM (kB)", dvcfg.peakKb, dialog ? dialog->peakKb : kNaN, 0);
-  out << "\n";
+  auto of = [](const Figures* f, double Figures::*field) { return f ? f->*field : kNaN; };
+  out << Pad("side by side (medians)", 40, false) << Pad("dvcfg", 10) << Pad("dialog", 10) << Pad("ncurses", 10)
+      << "\n";
+  row("startup to first frame (ms)", dvcfg.startupMs, of(dialog, &Figures::startupMs), of(curses, &Figures::startupMs),
+      2);
+  row("  start to first byte (ms)", dvcfg.startupFirstByteMs, of(dialog, &Figures::startupFirstByteMs),
+      of(curses, &Figures::startupFirstByteMs), 2);
+  row("menu move: bytes", mv(dm, &KindFigures::bytes), mv(gm, &KindFigures::bytes), mv(cm, &KindFigures::bytes), 0);
+  row("menu move: worst bytes", mv(dm, &KindFigures::worstBytes), mv(gm, &KindFigures::worstBytes),
+      mv(cm, &KindFigures::worstBytes), 0);
+  row("menu move: changed cells", mv(dm, &KindFigures::cells), mv(gm, &KindFigures::cells), mv(cm, &KindFigures::cells),
+      0);
+  row("menu move: bytes per changed cell", mv(dm, &KindFigures::bytesPerCell), mv(gm, &KindFigures::bytesPerCell),
+      mv(cm, &KindFigures::bytesPerCell), 2);
+  row("menu move: first byte (ms)", mv(dm, &KindFigures::firstByteMs), mv(gm, &KindFigures::firstByteMs),
+      mv(cm, &KindFigures::firstByteMs), 2);
+  row("session: bytes per changed cell", dvcfg.sessionBytesPerCell, kNaN, of(curses, &Figures::sessionBytesPerCell),
+      2);
+  row("lone Esc acted on (ms)", dvcfg.loneEscMs, of(dialog, &Figures::loneEscMs), of(curses, &Figures::loneEscMs), 2);
+  row("peak resident memory, VmHWM (kB)", dvcfg.peakKb, of(dialog, &Figures::peakKb), of(curses, &Figures::peakKb), 0);
+  out << "(ncurses: the editor's same session with every cell painted by ncurses' own refresh)\n\n";
 }
 
-bool PrintGoals(std::ostream& out, const Figures& dvcfg, const Figures* dialog) {
+bool PrintGoals(std::ostream& out, const Figures& dvcfg, const Figures* dialog, const Figures* curses) {
   bool all = true;
   auto goal = [&](bool measured, bool met, const std::string& text) {
     const char* verdict = !measured ? "n/a " : met ? "PASS" : "FAIL";
@@ -166,14 +180,17 @@ bool PrintGoals(std::ostream& out, const Figures& dvcfg, const Figures* dialog) 
 
   const KindFigures* move = FindKind(dvcfg, kind::kMenuMove);
   const bool haveMove = move && move->measured > 0;
-  goal(haveMove, haveMove && move->bytes <= 72,
-       "main-menu highlight move <= 72 bytes: " + (haveMove ? Num(move->bytes) : "n/a") + " bytes for " +
-           (haveMove ? Num(move->cells) : "n/a") + " changed cells (worst " +
-           (haveMove ? Num(move->worstBytes) : "n/a") + ")");
+  // Every move, the first after a full repaint too (the worst of them).
+  goal(haveMove, haveMove && move->worstBytes <= 72,
+       "every main-menu highlight move <= 72 bytes: " + (haveMove ? Num(move->bytes) : "n/a") + " bytes for " +
+           (haveMove ? Num(move->cells) : "n/a") + " changed cells, worst " +
+           (haveMove ? Num(move->worstBytes) : "n/a"));
 
-  const bool haveSession = !std::isnan(dvcfg.sessionBytesPerCell);
-  goal(haveSession, haveSession && dvcfg.sessionBytesPerCell <= 1.5,
-       "session <= 1.5 bytes per changed cell: " + Num(dvcfg.sessionBytesPerCell, 2));
+  const bool haveSession = !std::isnan(dvcfg.sessionBytesPerCell) && curses && !std::isnan(curses->sessionBytesPerCell);
+  goal(haveSession, haveSession && dvcfg.sessionBytesPerCell <= 0.8 * curses->sessionBytesPerCell,
+       "session <= 0.8 x the bytes per changed cell of ncurses' own refresh: " +
+           Num(dvcfg.sessionBytesPerCell, 2) + " against " + (curses ? Num(curses->sessionBytesPerCell, 2) : "n/a") +
+           " (" + (haveSession ? Num(dvcfg.sessionBytesPerCell / curses->sessionBytesPerCell, 2) : "n/a") + " x)");
 
   const KindFigures* start = FindKind(dvcfg, kind::kStartup);
   const KindFigures* resize = FindKind(dvcfg, kind::kResize);

@@ -44,9 +44,11 @@ Figures Summarize(const std::vector<RunResult>& runs);
 const KindFigures* FindKind(const Figures& f, const std::string& kind);
 
 void PrintKinds(std::ostream& out, const std::string& title, const Figures& f);
-void PrintSideBySide(std::ostream& out, const Figures& dvcfg, const Figures* dialog);
+// The figures of the editor, of dialog and of the editor as ncurses alone
+// paints it (curses), side by side; dialog and curses where measured.
+void PrintSideBySide(std::ostream& out, const Figures& dvcfg, const Figures* dialog, const Figures* curses);
 // Prints each goal with its figure; false if one is missed (or not measured).
-bool PrintGoals(std::ostream& out, const Figures& dvcfg, const Figures* dialog);
+bool PrintGoals(std::ostream& out, const Figures& dvcfg, const Figures* dialog, const Figures* curses);
 // The raw output of every step of one kind in a run, escaped.
 void PrintDump(std::ostream& out, const RunResult& run, const std::string& kind);
 

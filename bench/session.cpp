@@ -119,11 +119,12 @@ class Driver {
 
   bool Alive() const { return alive_; }
 
-  bool Start(const std::vector<std::string>& argv, const std::string& cwd, const Check& expect) {
+  bool Start(const std::vector<std::string>& argv, const std::string& cwd, const std::string& term,
+             const Check& expect) {
     Timing startTiming = timing_;
     startTiming.firstByteTimeout = std::max(timing_.firstByteTimeout, ms(5000));
     Sample s{kind::kStartup, argv[0], false, false, false, {}};
-    s.reaction = Measure(t_, [&] { return t_.Start(argv, cwd); }, startTiming);
+    s.reaction = Measure(t_, [&] { return t_.Start(argv, cwd, {{"TERM", term}}); }, startTiming);
     s.measured = s.reaction.responded && expect(t_);
     if (!s.measured) Fail("no first frame" + (t_.Error().empty() ? "" : ": " + t_.Error()));
     out_.samples.push_back(std::move(s));
@@ -256,7 +257,7 @@ RunResult RunEditorSession(const SessionConfig& config) {
   Driver d(t, config.timing, out);
   if (!bbs.Error().empty()) out.problem = bbs.Error();
 
-  d.Start({config.dvcfg}, bbs.Dir(), Shows("[Configuration]"));
+  d.Start({config.dvcfg}, bbs.Dir(), config.term, Shows("[Configuration]"));
   d.Block({{kind::kTitleKey, "Space at the title", Type(" "), MenuAt(1)}});
 
   // The highlight down to "Back to DOS" and up again.
@@ -318,7 +319,7 @@ RunResult RunDialogSession(const SessionConfig& config) {
   Driver d(t, config.timing, out);
   d.Start({config.dialog, "--menu", "Main Menu", "12", "40", "5", "1", "Miscellaneous", "2", "Lists Filenames",
            "3", "Lists Management", "4", "View Designs", "5", "Back to DOS"},
-          "", Shows("Back to DOS"));
+          "", config.term, Shows("Back to DOS"));
   std::vector<StepSpec> moves;
   for (int i = 0; i < 4; ++i) moves.push_back({kind::kMenuMove, "Down", Press(Key::kDown), Always, false});
   for (int i = 0; i < 4; ++i) moves.push_back({kind::kMenuMove, "Up", Press(Key::kUp), Always, false});

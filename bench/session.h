@@ -52,6 +52,7 @@ struct SessionConfig {
   std::string makeSample;  // make-sample-bbs, or empty
   std::string sampleDir;   // the bundled sample BBS
   std::string dialog;      // dialog's binary
+  std::string term = "xterm-256color";  // TERM of the pseudo-terminal
   Timing timing;
 };
 

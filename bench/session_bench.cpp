@@ -2,8 +2,8 @@
 // 80 x 25 pseudo-terminal a few times and prints what each kind of key costs
 // on the terminal, the two programs side by side, and the goals.
 //
-//   dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--check]
-//               [--dvcfg PATH] [--dialog PATH]
+//   dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--no-curses]
+//               [--check] [--term TERM] [--dvcfg PATH] [--dialog PATH] [--curses PATH]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,14 +19,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--check]\n"
-    "                   [--dvcfg PATH] [--dialog PATH]\n"
+    "usage: dvcfg-bench [--runs N] [--quiet MS] [--dump KIND] [--no-dialog] [--no-curses]\n"
+    "                   [--check] [--term TERM] [--dvcfg PATH] [--dialog PATH] [--curses PATH]\n"
     "  --runs N     runs of each session (default 5); figures are medians\n"
     "  --quiet MS   output has settled after MS ms without a byte (default 50)\n"
     "  --dump KIND  also print the raw bytes of every step of KIND in the first run\n"
     "               (e.g. \"menu move\")\n"
     "  --no-dialog  leave out the comparison with dialog\n"
-    "  --check      exit with 1 when a goal is missed\n";
+    "  --no-curses  leave out the editor as ncurses' own refresh paints it\n"
+    "               (dvcfg-curses-paints, the same session)\n"
+    "  --check      exit with 1 when a goal is missed\n"
+    "  --term TERM  the terminal type the programs are given (default xterm-256color)\n";
 
 std::string FindInPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -51,7 +54,8 @@ int main(int argc, char** argv) {
   config.sampleDir = BENCH_SAMPLE_DIR;
   config.dialog = FindInPath("dialog");
   int runs = 5;
-  bool withDialog = true, check = false;
+  std::string cursesEditor = BENCH_CURSES_BINARY;
+  bool withDialog = true, withCurses = true, check = false;
   std::vector<std::string> dumps;
 
   for (int i = 1; i < argc; ++i) {
@@ -67,8 +71,14 @@ int main(int argc, char** argv) {
       config.dvcfg = argv[++i];
     } else if (arg == "--dialog" && hasValue) {
       config.dialog = argv[++i];
+    } else if (arg == "--term" && hasValue) {
+      config.term = argv[++i];
+    } else if (arg == "--curses" && hasValue) {
+      cursesEditor = argv[++i];
     } else if (arg == "--no-dialog") {
       withDialog = false;
+    } else if (arg == "--no-curses") {
+      withCurses = false;
     } else if (arg == "--check") {
       check = true;
     } else {
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
   // The programs start in a scratch directory: a relative path would not
   // be found from there.
   std::error_code ec;
-  for (std::string* path : {&config.dvcfg, &config.dialog})
+  for (std::string* path : {&config.dvcfg, &config.dialog, &cursesEditor})
     if (!path->empty()) *path = std::filesystem::absolute(*path, ec).string();
   if (runs < 1 || config.timing.quiet.count() < 1) {
     std::cerr << kUsage;
@@ -90,16 +100,19 @@ int main(int argc, char** argv) {
     withDialog = false;
   }
 
-  std::cout << "dvcfg-bench: " << config.dvcfg << " in an 80 x 25 pseudo-terminal (TERM=xterm-256color, "
+  std::cout << "dvcfg-bench: " << config.dvcfg << " in an 80 x 25 pseudo-terminal (TERM=" << config.term << ", "
             << "LANG=C.UTF-8), " << runs << " runs; output settled after " << config.timing.quiet.count()
             << " ms without a byte\n\n";
 
   // The two programs take turns, so that a slow spell of the machine does
   // not fall on one of them only.
-  std::vector<bench::RunResult> editorRuns, dialogRuns;
+  bench::SessionConfig cursesConfig = config;
+  cursesConfig.dvcfg = cursesEditor;
+  std::vector<bench::RunResult> editorRuns, dialogRuns, cursesRuns;
   for (int i = 0; i < runs; ++i) {
     editorRuns.push_back(bench::RunEditorSession(config));
     if (withDialog) dialogRuns.push_back(bench::RunDialogSession(config));
+    if (withCurses) cursesRuns.push_back(bench::RunEditorSession(cursesConfig));
   }
 
   for (const std::string& kind : dumps) bench::PrintDump(std::cout, editorRuns.front(), kind);
@@ -111,7 +124,13 @@ int main(int argc, char** argv) {
     dialog = bench::Summarize(dialogRuns);
     bench::PrintKinds(std::cout, "dialog --menu, five entries", dialog);
   }
-  bench::PrintSideBySide(std::cout, editor, withDialog ? &dialog : nullptr);
-  const bool met = bench::PrintGoals(std::cout, editor, withDialog ? &dialog : nullptr);
+  bench::Figures curses;
+  if (withCurses) {
+    curses = bench::Summarize(cursesRuns);
+    bench::PrintKinds(std::cout, "dvcfg painted by ncurses' own refresh", curses);
+  }
+  bench::PrintSideBySide(std::cout, editor, withDialog ? &dialog : nullptr, withCurses ? &curses : nullptr);
+  const bool met =
+      bench::PrintGoals(std::cout, editor, withDialog ? &dialog : nullptr, withCurses ? &curses : nullptr);
   return check && !met ? 1 : 0;
 }

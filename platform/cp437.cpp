@@ -77,11 +77,36 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) AppendUtf8(out, Cp437ToUnicode(c));
-  return out;
+char LineDrawingLetter(std::uint8_t code) {
+  switch (code) {
+    case 218: case 201: case 213: case 214: return 'l';
+    case 191: case 187: case 184: case 183: return 'k';
+    case 192: case 200: case 212: case 211: return 'm';
+    case 217: case 188: case 190: case 189: return 'j';
+    case 196: case 205: return 'q';
+    case 179: case 186: return 'x';
+    case 197: case 206: case 215: case 216: return 'n';
+    case 195: case 204: case 198: case 199: return 't';
+    case 180: case 185: case 181: case 182: return 'u';
+    case 194: case 203: case 209: case 210: return 'w';
+    case 193: case 202: case 207: case 208: return 'v';
+    case 176: case 177: case 178: return 'a';
+    case 219: return '0';
+    default: return 0;
+  }
+}
+
+std::uint8_t Cp437TerminalByte(std::uint8_t code) {
+  if (code >= 32 && code != 127) return code;
+  // Where code page 437 itself has a near glyph above 127, that one; else
+  // the ASCII stand-in.
+  switch (code) {
+    case 7: return 249;   // bullet: small bullet
+    case 8: case 10: return 219;  // inverse bullet, inverse circle: full block
+    case 22: return 254;  // black rectangle: black square
+    case 28: return 192;  // right angle: corner
+    default: return static_cast<std::uint8_t>(kAscii[code]);
+  }
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // Code page 437, the character set of the PC text page, and its Unicode glyphs.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -20,8 +19,16 @@ int UnicodeToCp437(char32_t cp);
 // base letter, anything else '?'. Never a control character.
 char Cp437ToAscii(std::uint8_t code);
 
-// UTF-8 text of code page 437 bytes, each byte shown as its glyph.
-std::string Cp437ToUtf8(std::string_view text);
+// The byte that shows a character on a code page 437 terminal (a PC-ANSI
+// one): the character itself, but 0 to 31 and 127, which such a terminal
+// takes as controls, as their closest printable stand-in (a blank for 0).
+std::uint8_t Cp437TerminalByte(std::uint8_t code);
+
+// The VT100 line-drawing letter whose glyph stands in for a frame, tee,
+// cross, shade or block character (l k m j q x t u w v n a 0), or 0 for a
+// character that has none.
+char LineDrawingLetter(std::uint8_t code);
+
 void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace platform

@@ -69,19 +69,23 @@ bool TerminalBackend::Start(std::string* error) {
     return false;
   }
   started_ = true;
+  quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   StartInput();
-  colour_ = has_colors();
-  if (colour_) {
-    start_color();
-    sixteen_ = COLORS >= 16;
-    pairs_.Start(colour_, sixteen_);
-    bool bold = false;
-    wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pairs_.PairFor(0x07, &bold))));
+  if (!has_colors()) {
+    // Colours claimed without the codes that set them: none at all.
+    quirks_.palette = Palette::kNone;
+    quirks_.monochrome = true;
+    quirks_.brightAsBold = false;
   }
+  if (!quirks_.monochrome) start_color();
+  pairs_.Start(quirks_.palette);
+  int pair = 0;
+  pairs_.Shown(0x07, &pair);
+  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
   // Attributes off, cursor shown, cursor keys and the meta key back to
   // normal, the shell's screen back: what endwin() does, for the signal path.
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
@@ -94,7 +98,12 @@ bool TerminalBackend::Start(std::string* error) {
 
 void TerminalBackend::StartWriter() {
   writer_.reset();
-  if (!utf8_ || !colour_) return;  // line drawing, or no colours: ncurses alone
+#ifdef DVCFG_CURSES_PAINTS
+  // The benchmark's measure of ncurses' own refresh: no writer at all.
+  quirks_.cp437Glyphs = false;
+  quirks_.asciiGlyphs = !utf8_;
+  return;
+#endif
   TerminalCodes codes;
   if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
     codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
@@ -102,30 +111,44 @@ void TerminalBackend::StartWriter() {
   codes.toRow = WithParameter("vpa");
   codes.foreground = WithParameter("setaf");
   codes.background = WithParameter("setab");
-  codes.repeat = RepeatCode();
   codes.resetAttributes = Capability("sgr0");
   codes.bold = Capability("bold");
+  codes.reverse = Capability("rev");
   codes.hideCursor = Capability("civis");
   codes.showCursor = Capability("cnorm");
-  if (!codes.moveTo || !codes.foreground || !codes.background || codes.resetAttributes.empty()) return;
-  if (!sixteen_ && codes.bold.empty()) return;  // eight colours show bright ones in bold
-
-  plainColours_ = codes.resetAttributes + codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+  codes.wrapOff = Capability("rmam");
+  codes.wrapOn = Capability("smam");
+  codes.lineDrawingOn = Capability("smacs");
+  codes.lineDrawingOff = Capability("rmacs");
+  codes.lineDrawing = Capability("acsc");
+  if (codes.lineDrawingOff.empty()) codes.lineDrawingOn.clear();
+  const bool colours = !quirks_.monochrome;
+  bool usable = codes.moveTo && !codes.resetAttributes.empty();
+  if (colours) usable = usable && codes.foreground && codes.background;
+  if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
+  if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
+  plainColours_ = codes.resetAttributes;
+  if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
   cursorCodes_[0] = codes.hideCursor;
   cursorCodes_[1] = codes.showCursor;
-  const std::string handBack = plainColours_ + codes.showCursor;
-  if (!SetHandBackBytes(handBack)) return;
-  lastCellSafe_ = tigetflag(const_cast<char*>("xenl")) > 0 || tigetflag(const_cast<char*>("am")) <= 0;
-
-  // A cell looks as ncurses shows it: the colours of its pair, bold where
-  // ncurses would set it.
-  writer_.emplace(std::move(codes), [this](std::uint8_t attr) {
-    bool bold = false;
-    const int pair = pairs_.PairFor(attr, &bold);
-    short fg = COLOR_WHITE, bg = COLOR_BLACK;
-    if (pair != 0) pair_content(static_cast<short>(pair), &fg, &bg);
-    return CellLook{fg, bg, bold};
-  });
+  if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
+    // ncurses alone: a code page 437 terminal then gets ASCII stand-ins.
+    quirks_.cp437Glyphs = false;
+    quirks_.asciiGlyphs = !utf8_;
+    return;
+  }
+  const GlyphBytes glyphs = quirks_.cp437Glyphs  ? GlyphBytes::kCp437
+                            : quirks_.asciiGlyphs ? GlyphBytes::kAscii
+                                                  : GlyphBytes::kUtf8;
+  // A cell looks as ncurses shows it: the colours of its pair, bold and
+  // reverse where ncurses would set them.
+  writer_.emplace(
+      std::move(codes),
+      [this](std::uint8_t attr) {
+        int pair = 0;
+        return pairs_.Shown(attr, &pair);
+      },
+      glyphs, quirks_.lastCellScrolls);
 }
 
 void TerminalBackend::Stop() {
@@ -134,7 +157,7 @@ void TerminalBackend::Stop() {
   HandBack();
   curs_set(1);
   flushinp();
-  meta(stdscr, FALSE);  // endwin() leaves the terminal's meta mode on
+  meta(stdscr, FALSE);  // whoever ran before may have left the meta mode on
   endwin();
   tcflush(STDIN_FILENO, TCIFLUSH);
   UninstallSignalHandlers();
@@ -155,22 +178,29 @@ void TerminalBackend::HandBack() {
 void TerminalBackend::DrawCell(int index) {
   const std::uint8_t c = TextPage.bytes[index * 2];
   const std::uint8_t attr = TextPage.bytes[index * 2 + 1];
-  bool bold = false;
-  const int pair = pairs_.PairFor(attr, &bold);
-  const attr_t attrs = bold ? A_BOLD : A_NORMAL;
+  int pair = 0;
+  const attr_t attrs = CursesAttributes(pairs_.Shown(attr, &pair));
   const int y = index / kColumns, x = index % kColumns;
-  if (utf8_) {
+  if (!quirks_.asciiGlyphs && !quirks_.cp437Glyphs) {
     wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(c)), 0};
     cchar_t cell;
     setcchar(&cell, glyph, attrs, static_cast<short>(pair), nullptr);
     mvadd_wch(y, x, &cell);
   } else {
-    chtype ch = AcsFor(c);
+    // On a code page 437 terminal plain ASCII: ncurses paints from stdscr
+    // only after a stop, and the writer then paints the page again.
+    chtype ch = quirks_.cp437Glyphs ? 0 : AcsFor(c);
     if (ch == 0) ch = static_cast<unsigned char>(Cp437ToAscii(c));
     mvaddch(y, x, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
   }
   shown_.bytes[index * 2] = c;
   shown_.bytes[index * 2 + 1] = attr;
+}
+
+void TerminalBackend::DrawChangedCells() {
+  for (int i = 0; i < kColumns * kRows; ++i)
+    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
+      DrawCell(i);
 }
 
 bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
@@ -185,7 +215,6 @@ void TerminalBackend::ShowSizeNotice() {
   cursorVisibility_ = 0;
   refresh();
   writerKnowsTerminal = 0;
-  noticeShown_ = true;
   repaint_ = true;
 }
 
@@ -194,36 +223,42 @@ void TerminalBackend::RepaintAll() {
   clearok(curscr, TRUE);
   for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
   repaint_ = false;
-  noticeShown_ = false;
-}
-
-bool TerminalBackend::WriterUsable() const {
-  // Without the wait to wrap after the last column, writing the
-  // bottom-right cell of the screen would scroll it.
-  return writer_ && (lastCellSafe_ || COLS > kColumns || LINES > kRows);
 }
 
 void TerminalBackend::PresentThroughWriter() {
+  const bool whole = repaint_;
+  if (whole) {
+    // ncurses clears the screen its own way (and so forgets its first-time
+    // or after-resize repaint); the writer then writes every cell, so that
+    // nothing depends on what that clear left.
+    HandBack();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    leaveok(stdscr, TRUE);
+    refresh();
+  }
   const StopHeld held;
-  if (!writerKnowsTerminal) {
-    writer_->Assume(shown_);
-    writerKnowsTerminal = 1;
+  if (whole) {
+    writer_->SetTerminalSize(COLS, LINES);
+    writer_->Forget();
+    for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
+    repaint_ = false;
     writerVisibility_ = -1;
   }
+  writerKnowsTerminal = 1;
   // stdscr, and through it ncurses' picture of what it wants shown, follow
   // the page, so that a repaint by ncurses (after a stop) shows it; its copy
   // of the screen follows what the writer sends, so that ncurses never sends
   // those cells again.
-  for (int i = 0; i < kColumns * kRows; ++i)
-    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
-      DrawCell(i);
+  DrawChangedCells();
   const bool visible = CursorShape.Visible();
   leaveok(stdscr, !visible);
   if (visible) move(Console.y, Console.x);
   wnoutrefresh(stdscr);
-  copywin(stdscr, curscr, 0, 0, 0, 0, kRows - 1, kColumns - 1, FALSE);
+  copywin(stdscr, curscr, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
 
   std::string out;
+  if (whole) writer_->BlankBeyondPage(out);
   writer_->Update(TextPage, visible, Console.y, Console.x, out);
   if (out.empty()) return;
   cursesKnowsTerminal = 0;
@@ -237,17 +272,19 @@ void TerminalBackend::Present() {
     ShowSizeNotice();
     return;
   }
-  if (!repaint_ && WriterUsable()) {
+  if (writer_) {
+    // Whatever ncurses painted last (the size notice, its own repaint after
+    // a stop) goes: the writer paints the whole page again.
+    if (!writerKnowsTerminal) repaint_ = true;
     PresentThroughWriter();
     return;
   }
+  // ncurses alone, on a terminal that lacks what the writer needs.
   HandBack();
   if (repaint_) {
     RepaintAll();
   } else {
-    for (int i = 0; i < kColumns * kRows; ++i)
-      if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
-        DrawCell(i);
+    DrawChangedCells();
   }
   const int visibility = CursorShape.Visible() ? 1 : 0;
   if (visibility != cursorVisibility_) {
@@ -259,19 +296,6 @@ void TerminalBackend::Present() {
   leaveok(stdscr, visibility == 0);
   if (visibility) move(Console.y, Console.x);
   refresh();
-  writerKnowsTerminal = 0;
-  if (WriterUsable()) {
-    // The writer takes over from this picture. The cursor is sent once more
-    // as ncurses has just left it, so that the next change need not; the
-    // attributes it sets with its first cell.
-    const StopHeld held;
-    writer_->Assume(shown_);
-    writerKnowsTerminal = 1;
-    std::string out;
-    writer_->Update(TextPage, visibility != 0, Console.y, Console.x, out);
-    writerVisibility_ = visibility;
-    WriteOut(out);
-  }
 }
 
 }  // namespace platform

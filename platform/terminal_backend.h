@@ -2,11 +2,16 @@
 // The backend of the program: the text page shown on a real terminal through
 // ncursesw, keys read from it as the PC keyboard delivers them.
 //
-// ncurses paints the whole page (at start, after a resize, after a stop);
-// the changes in between go out through the cell writer where the terminal
-// allows it, in fewer bytes than ncurses' own refresh. stdscr and ncurses'
-// copy of the screen follow the page all the same, so that whenever ncurses
-// paints again it paints the page and sends nothing the writer has sent.
+// The page goes out through the cell writer: the whole page at start, after
+// a resize, a stop or the size notice, the changed cells in between, in
+// sequences every common emulator shows alike and in fewer bytes than
+// ncurses' own refresh. ncurses sets the terminal up, clears it before a
+// full repaint, shows the size notice and gives the terminal back; its own
+// painting may use a repeat (rep) or an erase in the current colour (bce),
+// which it takes from its private copy of the terminal's description, out
+// of reach. stdscr and ncurses' copy of the screen follow the page all the
+// same, so that ncurses sends nothing the writer has sent. Only on a
+// terminal that lacks what the writer needs does ncurses paint the page.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -16,6 +21,7 @@
 #include "platform/cell_writer.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_look.h"
+#include "platform/terminal_quirks.h"
 #include "platform/text_page.h"
 
 namespace platform {
@@ -27,8 +33,9 @@ class TerminalBackend : public Backend {
   bool Start(std::string* error);
   // Gives the terminal back as it was, dropping input still pending.
   void Stop();
-  // Whether glyphs beyond ASCII can be shown (a UTF-8 locale).
-  bool Utf8() const { return utf8_; }
+  // Whether the text left after the end may be UTF-8 (a UTF-8 locale, not
+  // a code page 437 terminal).
+  bool Utf8() const { return !quirks_.cp437Glyphs && !quirks_.asciiGlyphs; }
 
   void Present() override;
   std::optional<KeyEvent> NextKey(bool wait) override;
@@ -39,8 +46,9 @@ class TerminalBackend : public Backend {
   void ShowSizeNotice();
   void RepaintAll();
   void StartWriter();
+  // The changed cells, or after a resize, a stop or the size notice the
+  // whole page, sent by the writer.
   void PresentThroughWriter();
-  bool WriterUsable() const;
   // Makes ncurses' idea of the terminal true again after the writer's
   // output: attributes, cursor visibility, cursor position.
   void HandBack();
@@ -48,26 +56,23 @@ class TerminalBackend : public Backend {
   // Input: the decoder set up for the locale; resizes and continues taken.
   void StartInput();
   void HandleWakes();
+  void DrawChangedCells();
 
   bool started_ = false;
-  bool utf8_ = true;
-  bool colour_ = false;
-  bool sixteen_ = false;
+  bool utf8_ = true;  // the locale is UTF-8 (typed bytes too)
+  TerminalQuirks quirks_;
   bool repaint_ = true;
-  bool noticeShown_ = false;
   int cursorVisibility_ = -1;
   TextPageBytes shown_{};
   ColourPairs pairs_;
   // The bytes read from the terminal, put together into keys.
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point lastByte_{};
-  // Sends the changed cells between two full repaints, on a terminal with
-  // UTF-8, colours and the control sequences it needs.
+  // Sends the page: every cell at a full repaint, the changed ones in
+  // between, on every terminal that has the control sequences it needs.
   std::optional<CellWriter> writer_;
-  // The bottom-right cell can be written without scrolling the screen.
-  bool lastCellSafe_ = false;
   int writerVisibility_ = -1;  // the cursor as the writer last left it
-  std::string plainColours_;   // attributes off, light grey on black
+  std::string plainColours_;   // attributes off, light grey on black where there are colours
   std::string cursorCodes_[2];  // hide, show
 };
 

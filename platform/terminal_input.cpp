@@ -43,7 +43,9 @@ InputCharset LocaleCharset() {
 }  // namespace
 
 void TerminalBackend::StartInput() {
-  decoder_ = KeyDecoder(LocaleCharset());
+  // A code page 437 terminal (its locale, or a PC-ANSI emulator such as
+  // SyncTERM) types code page 437 bytes as well.
+  decoder_ = KeyDecoder(quirks_.cp437Glyphs ? InputCharset::kCp437 : LocaleCharset());
   // The keys are read from the descriptor here, never through ncurses; its
   // refresh need not look for typed-ahead input either.
   typeahead(-1);

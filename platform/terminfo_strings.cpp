@@ -35,10 +35,15 @@ std::function<std::string(int)> WithParameter(const char* name) {
   return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), n)); };
 }
 
-std::function<std::string(int)> RepeatCode() {
-  std::string cap = Capability("rep");
-  if (cap.empty() || WithoutPadding(tiparm(cap.c_str(), 'x', 5)) != "x\x1b[4b") return {};
-  return [cap](int n) { return WithoutPadding(tiparm(cap.c_str(), 'x', n + 1)).substr(1); };
+TerminalFacts LoadedTerminalFacts(const std::string& codeset) {
+  TerminalFacts facts;
+  facts.codeset = codeset;
+  if (const char* name = termname()) facts.name = name;
+  facts.colours = tigetnum(const_cast<char*>("colors"));
+  facts.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
+  facts.waitsToWrap = tigetflag(const_cast<char*>("xenl")) > 0;
+  facts.lineDrawing = Capability("acsc");
+  return facts;
 }
 
 }  // namespace platform

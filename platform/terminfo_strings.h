@@ -1,9 +1,12 @@
 #pragma once
 // The terminal's control sequences as terminfo describes them, ready to be
-// sent by the cell writer: padding taken out, parameters filled in. Needs a
+// sent by the cell writer (padding taken out, parameters filled in), and the
+// facts about the terminal that its quirks are decided from. Needs a
 // terminal description set up (setupterm or newterm) before use.
 #include <functional>
 #include <string>
+
+#include "platform/terminal_quirks.h"
 
 namespace platform {
 
@@ -14,9 +17,7 @@ std::string WithoutPadding(const char* cap);
 std::string Capability(const char* name);
 // The capability with one number filled in; empty when the terminal lacks it.
 std::function<std::string(int)> WithParameter(const char* name);
-// The terminal's repeat in the one form that repeats any glyph just written,
-// also one of several UTF-8 bytes: the character, then CSI n b. None when
-// the terminal has no repeat, or another form of it.
-std::function<std::string(int)> RepeatCode();
-
+// What the loaded description says about the terminal, with the locale's
+// code set.
+TerminalFacts LoadedTerminalFacts(const std::string& codeset);
 }  // namespace platform

@@ -1,13 +1,15 @@
 // How the page reaches the terminal between two full repaints: the changes
 // alone, in the terminal's own control sequences, must leave exactly the
 // picture a full repaint of the same page gives, on every kind of terminal
-// (with and without a repeat code, eight colours, no cursor hiding); and a
+// (256 colours, eight colours and bold, no colours at all, no cursor
+// hiding); and a
 // stop and continue, which hands the screen to the terminal library and
 // back, must neither lose the page nor leave the shell in the page's
 // colours.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,9 +52,9 @@ Picture Take(const PtyTerminal& t) {
     if (w == g) continue;
     ++listed;
     failure << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": U+" << std::hex << static_cast<unsigned>(g.ch)
-            << std::dec << " " << g.fg << "/" << g.bg << (g.bold ? " bold" : "") << ", want U+" << std::hex
-            << static_cast<unsigned>(w.ch) << std::dec << " " << w.fg << "/" << w.bg << (w.bold ? " bold" : "")
-            << "\n";
+            << std::dec << " " << g.fg << "/" << g.bg << (g.bold ? " bold" : "") << (g.reverse ? " reverse" : "")
+            << ", want U+" << std::hex << static_cast<unsigned>(w.ch) << std::dec << " " << w.fg << "/" << w.bg
+            << (w.bold ? " bold" : "") << (w.reverse ? " reverse" : "") << "\n";
   }
   return failure;
 }
@@ -121,13 +123,28 @@ TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, ExitStatus::Exited(0));
   EXPECT_TRUE(TerminalRestored(t));
-  EXPECT_EQ(t.RowTextTrimmed(1), kFarewell) << t.ScreenDump();
+  // The farewell is all that is left: on row 1 where the shell's screen
+  // comes back (the alternate screen), under the page's blank rows on a
+  // terminal without one (vt220).
+  int farewells = 0, others = 0;
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = t.RowTextTrimmed(row);
+    if (text == kFarewell) ++farewells;
+    else if (!text.empty()) ++others;
+  }
+  EXPECT_EQ(farewells, 1) << t.ScreenDump();
+  EXPECT_EQ(others, 0) << t.ScreenDump();
+  // Never a repeat, which many emulators show wrong, also where the
+  // terminal's description has one (xterm-256color).
+  static const std::regex kRepeat("\x1b\\[[0-9]+b");
+  EXPECT_FALSE(std::regex_search(t.RawOutput(), kRepeat)) << "a repeat (REP) was sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ChangesAlone,
-                         ::testing::Values(TermCase{"Repeat256", "xterm-256color"},  // repeat, hpa, vpa
-                                           TermCase{"Repeat8", "xterm"},             // eight colours and bold
-                                           TermCase{"NoRepeat", "screen-256color"},
+                         ::testing::Values(TermCase{"Colours256", "xterm-256color"},  // hpa, vpa
+                                           TermCase{"Colours8", "xterm"},              // eight colours and bold
+                                           TermCase{"Screen256", "screen-256color"},
+                                           TermCase{"Monochrome", "vt220"},            // reverse and bold
                                            TermCase{"NoCursorHiding", "xterm-color"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

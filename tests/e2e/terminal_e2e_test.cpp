@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,15 +240,18 @@ TEST_P(NonUtf8Locale, DrawsFramesWithLineDrawingAndSendsNoByteAbove127) {
   EXPECT_EQ(t.RowTextTrimmed(1), kFarewell);
   const auto high = HighByte(t.RawOutput());
   EXPECT_FALSE(high) << "byte above 127 at " << *high << ": " << Hex(t.RawOutput().substr(*high, 16));
+  // The terminal library repeats single-byte glyphs (line drawing, here)
+  // where the description has a repeat: many emulators show that wrong, and
+  // the program takes it out of the description.
+  static const std::regex kRepeat("\x1b\\[[0-9]+b");
+  EXPECT_FALSE(std::regex_search(t.RawOutput(), kRepeat)) << "a repeat (REP) was sent";
 }
 
-// The terminal types have no "repeat character" capability: the terminal
-// library repeats single-byte glyphs (as here) with it, and the emulator of
-// these tests mishandles a repeat that ends one cell short of the margin.
+// xterm-256color and putty-256color have a "repeat character" capability.
 INSTANTIATE_TEST_SUITE_P(
     Locales, NonUtf8Locale,
-    ::testing::Values(Locale{"LangC", {{"LANG", "C"}, {"TERM", "screen-256color"}}, Palette::kSixteen},
-                      Locale{"LcAllC", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}, {"TERM", "tmux-256color"}},
+    ::testing::Values(Locale{"LangC", {{"LANG", "C"}, {"TERM", "xterm-256color"}}, Palette::kSixteen},
+                      Locale{"LcAllC", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}, {"TERM", "putty-256color"}},
                              Palette::kSixteen},
                       Locale{"NoLocale", {{"LANG", std::nullopt}, {"TERM", "xterm-color"}}, Palette::kEight}),
     [](const auto& info) { return std::string(info.param.name); });

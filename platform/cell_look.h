@@ -1,0 +1,50 @@
+#pragma once
+// How an attribute byte of the PC's text page (background * 16 +
+// foreground) looks on a terminal: its colours at the depth the terminal
+// has, and bold and reverse where they stand in for what it lacks.
+#include <cstdint>
+
+namespace platform {
+
+// The terminal's default colour: what a monochrome terminal shows, and what
+// an attribute reset leaves on any terminal.
+inline constexpr int kDefaultColour = -1;
+
+struct CellLook {
+  int foreground = kDefaultColour;  // terminal (ANSI) colour numbers
+  int background = kDefaultColour;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const CellLook&) const = default;
+};
+
+// The colours a terminal has for the page.
+enum class Palette {
+  kNone,     // monochrome: the PC's monochrome rules
+  kEight,    // a bright foreground is its base colour in bold
+  kSixteen,  // all sixteen as they are
+};
+
+// PC colour n (0 to 15) as a terminal colour: blue and red, cyan and brown
+// trade places; 8 + n is the bright form of n.
+int TerminalColour(int pcColour);
+
+// The look of an attribute byte:
+// - sixteen colours: its foreground and background as they are;
+// - eight: the base colours, a bright foreground (8 to 15) in bold, a
+//   bright background as its base colour;
+// - none, the PC's monochrome rules: a background other than black in
+//   reverse video, a bright foreground (9 to 15) in bold. Dark grey (8) is
+//   the PC's dim colour, dimmer than the plain light grey, and stays plain:
+//   the drop shadow (dark grey on black) is then plain on black beside the
+//   reverse desktop and boxes. So the highlights all stay visible: the main
+//   menu's light cyan on cyan is bold reverse, its highlight (light cyan on
+//   black) bold; the lists' light grey on blue is reverse, their highlight
+//   (light grey on black) plain; Miscellaneous's light blue on blue is bold
+//   reverse, its highlight bold; a field (light grey on blue) is reverse
+//   beside its bold reverse label (light blue on blue). The desktop's black
+//   on light grey and a list's light grey on blue both show as reverse: they
+//   never meet without a frame or a shadow between them.
+CellLook LookOf(std::uint8_t attr, Palette palette);
+
+}  // namespace platform
