@@ -15,7 +15,7 @@ CellLook LookOf(std::uint8_t attr, Palette palette) {
     case Palette::kEight: return CellLook{TerminalColour(fg & 7), TerminalColour(bg & 7), (fg & 8) != 0, false};
     case Palette::kNone: break;
   }
-  return CellLook{kDefaultColour, kDefaultColour, fg > 8, bg != 0};
+  return CellLook{kDefaultColour, kDefaultColour, (fg & 8) != 0, bg != 0};
 }
 
 }  // namespace platform

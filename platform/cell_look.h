@@ -34,17 +34,15 @@ int TerminalColour(int pcColour);
 // - eight: the base colours, a bright foreground (8 to 15) in bold, a
 //   bright background as its base colour;
 // - none, the PC's monochrome rules: a background other than black in
-//   reverse video, a bright foreground (9 to 15) in bold. Dark grey (8) is
-//   the PC's dim colour, dimmer than the plain light grey, and stays plain:
-//   the drop shadow (dark grey on black) is then plain on black beside the
-//   reverse desktop and boxes. So the highlights all stay visible: the main
-//   menu's light cyan on cyan is bold reverse, its highlight (light cyan on
-//   black) bold; the lists' light grey on blue is reverse, their highlight
-//   (light grey on black) plain; Miscellaneous's light blue on blue is bold
-//   reverse, its highlight bold; a field (light grey on blue) is reverse
-//   beside its bold reverse label (light blue on blue). The desktop's black
-//   on light grey and a list's light grey on blue both show as reverse: they
-//   never meet without a frame or a shadow between them.
+//   reverse video, a bright foreground (8 to 15) in bold, as on eight
+//   colours. So the highlights all stay visible: the main menu's light cyan
+//   on cyan is bold reverse, its highlight (light cyan on black) bold; the
+//   lists' light grey on blue is reverse, their highlight (light grey on
+//   black) plain; Miscellaneous's light blue on blue is bold reverse, its
+//   highlight bold; a field (light grey on blue) is reverse beside its bold
+//   reverse label (light blue on blue). The desktop's black on light grey and
+//   a list's light grey on blue both show as reverse: they never meet without
+//   a frame or a shadow (dark grey on black: bold) between them.
 CellLook LookOf(std::uint8_t attr, Palette palette);
 
 }  // namespace platform

@@ -456,7 +456,7 @@ TEST(CellLook, MonochromeAndEightColours) {
   };
   const Row rows[] = {
       {0x70, false, true, "desktop: black on light grey"},
-      {0x08, false, false, "shadow: dark grey on black"},
+      {0x08, true, false, "shadow: dark grey on black"},
       {0x3B, true, true, "main menu: light cyan on cyan"},
       {0x0B, true, false, "main menu highlight: light cyan on black"},
       {0x17, false, true, "lists and fields: light grey on blue"},

@@ -153,16 +153,30 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
 
 // The screen's rows after the end, against the lines the program leaves
 // above its cursor (the rest blank).
+// The text left after the end: the lines stand right above the row where
+// the cursor was left, the shell's next line, and every other row is blank.
+// With an alternate screen the shell's blank screen comes back with its
+// cursor at the top, so the lines begin on row 1; without one (GNU screen's
+// default, TERM=linux or vt100) the screen is blanked and the lines end
+// above the cursor, wherever the terminal left it.
 ::testing::AssertionResult AwaitLeft(PtyTerminal& t, const std::vector<std::string>& lines, int rows) {
-  std::vector<std::string> want(static_cast<std::size_t>(rows));
-  for (std::size_t i = 0; i < lines.size() && i < want.size(); ++i) want[i] = lines[i];
+  auto wanted = [&](const PtyTerminal& pt) {
+    std::vector<std::string> want(static_cast<std::size_t>(rows));
+    const int first = pt.CursorPos().row - static_cast<int>(lines.size());  // 1-based row of the first line
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int row = first + static_cast<int>(i);
+      if (row >= 1 && row <= rows) want[static_cast<std::size_t>(row - 1)] = lines[i];
+    }
+    return want;
+  };
   auto shown = [&](const PtyTerminal& pt) {
     std::vector<std::string> got = pt.ScreenLines();
-    got.resize(want.size());
+    got.resize(static_cast<std::size_t>(rows));
     return got;
   };
-  t.WaitFor([&](const PtyTerminal& pt) { return shown(pt) == want; }, std::chrono::seconds(3));
+  t.WaitFor([&](const PtyTerminal& pt) { return shown(pt) == wanted(pt); }, std::chrono::seconds(3));
   const std::vector<std::string> got = shown(t);
+  const std::vector<std::string> want = wanted(t);
   if (got == want) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();
   failure << "the text left after the end differs:\n";
