@@ -454,9 +454,10 @@ int TextFile::Open(std::string_view dosName) {
   int fd;
   if (const int e = OpenRegular(name, O_RDONLY, fd)) return e;
   fd_ = fd;
-  // Large reads: the rest of an overlong line is skipped at the speed the
-  // system hands the bytes over, far fewer calls for a huge one.
-  buffer_.resize(std::size_t{1} << 20);
+  // Reads of 64 KiB: the rest of an overlong line is skipped at the speed
+  // the system hands the bytes over (a 1 GiB line in a fraction of a
+  // second), while the buffer stays small beside the editor's own memory.
+  buffer_.resize(std::size_t{1} << 16);
   pos_ = fill_ = 0;
   ended_ = false;
   error_ = 0;
