@@ -83,7 +83,8 @@ void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
 class ListsManagement : public ::testing::TestWithParam<Layout> {};
 
-TEST_P(ListsManagement, TagsAreasOfListTwoAndSavesThemAtTheirOffsets) {
+// Tags areas of list 2 and saves them at their offsets in DV.CFG.
+TEST_P(ListsManagement, TagsSavedAtTheirOffsets) {
   const Layout& l = GetParam();
   TempDir bbs;
   ASSERT_EQ(mkdir(bbs.File("ra").c_str(), 0755), 0);

@@ -99,7 +99,9 @@ void PrintTo(const Size& s, std::ostream* os) { *os << s.cols << " x " << s.rows
 
 class SmallTerminal : public ::testing::TestWithParam<Size> {};
 
-TEST_P(SmallTerminal, ShowsTheNoticeActsOnNoKeyAndRepaintsWhenLargeEnough) {
+// Shows the size notice, acts on no key meanwhile, and repaints the page
+// once the terminal is large enough again.
+TEST_P(SmallTerminal, NoticeNoKeyRepaint) {
   const Size s = GetParam();
   TempDir bbs;
   PtyTerminal t;
@@ -225,7 +227,8 @@ void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
 
 class NonUtf8Locale : public ::testing::TestWithParam<Locale> {};
 
-TEST_P(NonUtf8Locale, DrawsFramesWithLineDrawingAndSendsNoByteAbove127) {
+// Draws the frames in the terminal's line drawing and sends no byte above 127.
+TEST_P(NonUtf8Locale, LineDrawingNoByteAbove127) {
   TempDir bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), GetParam().env);
