@@ -29,11 +29,11 @@ struct Fault {
 
 Fault Parse() {
   Fault f;
-  const char* spec = std::getenv("DVCFG_FAULT");
-  if (spec == nullptr) return f;
-  const char* colon = std::strchr(spec, ':');
-  if (colon == nullptr || static_cast<std::size_t>(colon - spec) >= sizeof f.call) return f;
-  std::memcpy(f.call, spec, static_cast<std::size_t>(colon - spec));
+  const char* setting = std::getenv("DVCFG_FAULT");
+  if (setting == nullptr) return f;
+  const char* colon = std::strchr(setting, ':');
+  if (colon == nullptr || static_cast<std::size_t>(colon - setting) >= sizeof f.call) return f;
+  std::memcpy(f.call, setting, static_cast<std::size_t>(colon - setting));
   const char* action = colon + 1;
   if (std::strcmp(action, "kill") == 0) {
     f.action = Action::kKill;
