@@ -27,6 +27,11 @@ enum class InputCharset : std::uint8_t {
   kCp437,   // one byte each, already code page 437 (a PC-ANSI terminal)
 };
 
+// How a locale's code set (nl_langinfo(CODESET)) encodes typed and shown
+// characters: UTF-8, code page 437 (IBM437, CP437, 437, IBM-437, in any
+// case), or else one byte each taken as Latin-1.
+InputCharset CharsetOfCodeset(std::string_view codeset);
+
 struct DecodeStep {
   enum Kind : std::uint8_t {
     kKey,       // `key`, from the first `used` bytes

@@ -46,7 +46,7 @@ void WriteOut(const std::string& bytes) {
 bool TerminalBackend::Start(std::string* error) {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  utf8_ = CharsetOfCodeset(codeset != nullptr ? codeset : "") == InputCharset::kUtf8;
   SaveTerminalModes();
   KeepPreviousHandlers();  // before ncurses puts in its own
   // The terminal's description is looked at before the screen is set up: an
@@ -86,9 +86,10 @@ bool TerminalBackend::Start(std::string* error) {
   int pair = 0;
   pairs_.Shown(0x07, &pair);
   wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
-  // Attributes off, cursor shown, cursor keys and the meta key back to
+  // Attributes off, cursor shown, wrapping on (the writer turns it off
+  // around a bottom-right cell), cursor keys and the meta key back to
   // normal, the shell's screen back: what endwin() does, for the signal path.
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
+  for (const char* name : {"sgr0", "cnorm", "smam", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
   OpenWakePipe();
   StartWriter();
   InstallSignalHandlers();
@@ -100,8 +101,8 @@ void TerminalBackend::StartWriter() {
   writer_.reset();
 #ifdef DVCFG_CURSES_PAINTS
   // The benchmark's measure of ncurses' own refresh: no writer at all.
+  quirks_.asciiGlyphs = !utf8_ || quirks_.cp437Glyphs;
   quirks_.cp437Glyphs = false;
-  quirks_.asciiGlyphs = !utf8_;
   return;
 #endif
   TerminalCodes codes;
@@ -132,9 +133,10 @@ void TerminalBackend::StartWriter() {
   cursorCodes_[0] = codes.hideCursor;
   cursorCodes_[1] = codes.showCursor;
   if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
-    // ncurses alone: a code page 437 terminal then gets ASCII stand-ins.
+    // ncurses alone: a code page 437 terminal then gets ASCII stand-ins,
+    // whatever the locale (it could not show UTF-8).
+    quirks_.asciiGlyphs = !utf8_ || quirks_.cp437Glyphs;
     quirks_.cp437Glyphs = false;
-    quirks_.asciiGlyphs = !utf8_;
     return;
   }
   const GlyphBytes glyphs = quirks_.cp437Glyphs  ? GlyphBytes::kCp437

@@ -11,7 +11,6 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,23 +28,14 @@ namespace {
 // next key is far slower.
 constexpr auto kEscDelay = std::chrono::milliseconds(25);
 
-// Typed characters come as the locale encodes them: UTF-8, code page 437
-// itself, or else one byte each taken as Latin-1.
-InputCharset LocaleCharset() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return InputCharset::kLatin1;
-  if (std::strcmp(codeset, "UTF-8") == 0) return InputCharset::kUtf8;
-  for (const char* cp437 : {"IBM437", "CP437", "437"})
-    if (strcasecmp(codeset, cp437) == 0) return InputCharset::kCp437;
-  return InputCharset::kLatin1;
-}
-
 }  // namespace
 
 void TerminalBackend::StartInput() {
   // A code page 437 terminal (its locale, or a PC-ANSI emulator such as
   // SyncTERM) types code page 437 bytes as well.
-  decoder_ = KeyDecoder(quirks_.cp437Glyphs ? InputCharset::kCp437 : LocaleCharset());
+  decoder_ = KeyDecoder(quirks_.cp437Glyphs ? InputCharset::kCp437
+                        : utf8_             ? InputCharset::kUtf8
+                                            : InputCharset::kLatin1);
   // The keys are read from the descriptor here, never through ncurses; its
   // refresh need not look for typed-ahead input either.
   typeahead(-1);

@@ -1,5 +1,7 @@
 #include "platform/terminal_quirks.h"
 
+#include "platform/key_decoder.h"
+
 namespace platform {
 namespace {
 
@@ -28,8 +30,9 @@ TerminalQuirks QuirksOf(const TerminalFacts& facts) {
   q.brightAsBold = q.palette == Palette::kEight;
   q.monochrome = q.palette == Palette::kNone;
   q.lastCellScrolls = facts.autoMargins && !facts.waitsToWrap;
-  q.cp437Glyphs = facts.codeset == "IBM437" || facts.codeset == "CP437" || facts.codeset == "IBM-437" || PcAnsi(facts);
-  q.asciiGlyphs = !q.cp437Glyphs && facts.codeset != "UTF-8";
+  const InputCharset charset = CharsetOfCodeset(facts.codeset);
+  q.cp437Glyphs = charset == InputCharset::kCp437 || PcAnsi(facts);
+  q.asciiGlyphs = !q.cp437Glyphs && charset != InputCharset::kUtf8;
   return q;
 }
 

@@ -102,7 +102,11 @@ void OnStop(int sig) {
 void SaveTerminalModes() { haveSavedModes = tcgetattr(STDIN_FILENO, &savedModes) == 0; }
 
 void AddRestoreBytes(std::string_view bytes) {
-  if (restoreLength + bytes.size() >= sizeof restoreSequence) return;
+  static bool full = false;
+  if (full || restoreLength + bytes.size() >= sizeof restoreSequence) {
+    full = true;
+    return;
+  }
   std::memcpy(restoreSequence + restoreLength, bytes.data(), bytes.size());
   restoreLength += bytes.size();
 }

@@ -3,7 +3,11 @@
 // to the terminal, the stop and continue handlers that keep ncurses' idea of
 // the terminal true, and the pipe through which a resize or a continue wakes
 // the wait for a key. Everything a handler uses is prepared before any
-// signal can arrive, so that handlers call only async-signal-safe functions.
+// signal can arrive, so that the ending and crash handlers call only
+// async-signal-safe functions. The stop handler is the exception, as
+// ncurses' own is: it moves the cursor through ncurses and stdio, and runs
+// its part only while neither is in use (the writer's bytes are out and
+// ncurses is not painting).
 #include <signal.h>
 
 #include <string_view>
@@ -20,7 +24,8 @@ extern volatile sig_atomic_t writerKnowsTerminal;
 // Keeps the terminal's modes as they are now, for the restore.
 void SaveTerminalModes();
 // The bytes that give the terminal back on an ending signal (attributes off,
-// cursor shown, shell's screen back). Longer ones are cut at a capability.
+// cursor shown, shell's screen back), added one capability after another;
+// one that no longer fits is left out, and so is every one after it.
 void AddRestoreBytes(std::string_view bytes);
 // What puts the terminal into the state ncurses assumes after each refresh,
 // sent before ncurses leaves the screen for a stop. False when too long.

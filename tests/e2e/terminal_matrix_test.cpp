@@ -207,7 +207,10 @@ class Emulated {
                                        " timeout --foreground -s KILL 300 '" + kBinary +
                                        "'\necho $? > status\nexec sleep 120\n");
     if (c_.emulator == Emulator::kTmux) {
-      WriteFile(bbs_.File("tmux.conf"), "set -g status off\n");
+      // No status line, so that the pane has all 25 rows; and no wait
+      // after an Esc (tmux holds a lone one 500 ms by default to see whether
+      // a sequence follows), so that the Esc steps answer within their bound.
+      WriteFile(bbs_.File("tmux.conf"), "set -g status off\nset -s escape-time 0\n");
       return t.Start({"/usr/bin/tmux", "-S", bbs_.File("tmux.sock"), "-f", bbs_.File("tmux.conf"), "new-session",
                       "/bin/sh " + bbs_.File("run.sh")},
                      bbs_.Path());
