@@ -62,6 +62,9 @@ Picture Take(const PtyTerminal& t) {
 // What a full repaint of the page shows now: a resize makes one.
 Picture Repainted(PtyTerminal& t) {
   for (const auto& [cols, rows] : {std::pair{81, 26}, std::pair{80, 25}}) {
+    // Nothing in flight when the emulator changes size: bytes meant for the
+    // old size, read after it, would be laid out on the new one.
+    EXPECT_TRUE(t.WaitQuiet(200ms, 10s));
     const size_t mark = t.Mark();
     t.Resize(cols, rows);
     EXPECT_TRUE(t.WaitFor([mark](const PtyTerminal& pt) { return pt.Mark() > mark; }, 10s)) << "no repaint";
