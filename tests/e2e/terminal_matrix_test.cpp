@@ -230,13 +230,16 @@ class Emulated {
       if (!status || status->signal != 0) return std::nullopt;
       return status->code;
     }
+    // The status file is written without a byte to the terminal, so it is
+    // looked for every 50 ms rather than only when output comes.
     std::optional<std::string> text;
-    t.WaitFor(
-        [&](const PtyTerminal&) {
-          text = ReadFile(bbs_.File("status"));
-          return text && !text->empty() && text->back() == '\n';
-        },
-        std::chrono::seconds(10));
+    const auto written = [&](const PtyTerminal&) {
+      text = ReadFile(bbs_.File("status"));
+      return text && !text->empty() && text->back() == '\n';
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!t.WaitFor(written, std::chrono::milliseconds(50)) && std::chrono::steady_clock::now() < deadline) {
+    }
     if (!text || text->empty()) return std::nullopt;
     return std::atoi(text->c_str());
   }
