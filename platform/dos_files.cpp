@@ -236,6 +236,13 @@ int PlaceOf(const std::string& name, RealPlace& place) {
   return 0;
 }
 
+// Whether the open file fd has the owner and group of the file old; one
+// whose owner cannot be learnt counts as a different one.
+bool HasOwnerOf(int fd, const struct stat& old) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_uid == old.st_uid && st.st_gid == old.st_gid;
+}
+
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // The record over the first bytes of the open file, in place: the fallback
@@ -305,8 +312,11 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
     if (IsRefusal(e)) replace = false;  // no right to write the directory
     else if (e != 0) return {e, "opening"};
   }
-  // The owner and group can be given back by root or by the owner alone.
-  if (replace && ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(tmp.fd, st.st_uid, st.st_gid) != 0)) {
+  // The new file's owner and group are whatever it was given (a setgid
+  // directory or a grpid mount gives it the directory's group, not ours);
+  // where they differ from the old file's they are given back, which only
+  // root or the owner can do.
+  if (replace && !HasOwnerOf(tmp.fd, st) && fchown(tmp.fd, st.st_uid, st.st_gid) != 0) {
     tmp.Close();
     unlinkat(dir.fd, kTemporaryName, 0);
     replace = false;

@@ -156,6 +156,29 @@ TEST(DurableSave, AnOwnerThatCannotBeGivenBackGetsTheRecordInPlace) {
   EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
 }
 
+TEST(DurableSave, ASetgidDirectoryOfAnotherGroupLeavesTheGroupAsItWas) {
+  // The new file takes the directory's group; the save gives the old one
+  // back, for root and for the owner alike.
+  for (const bool asRoot : {true, false}) {
+    TempBbs bbs;
+    const unsigned id = asRoot ? 0u : 65534u;
+    WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "tail"));
+    ASSERT_EQ(chown(bbs.File("DV.CFG").c_str(), id, id), 0);
+    ASSERT_EQ(chown(bbs.Path().c_str(), 0, 4242), 0);
+    ASSERT_EQ(chmod(bbs.Path().c_str(), 02777), 0);
+    const ino_t before = InodeOf(bbs.File("DV.CFG"));
+    const auto save = [] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; };
+    EXPECT_EQ(asRoot ? save() : RunAsNobody(save), 0) << asRoot;
+    struct stat st {};
+    ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before) << asRoot;
+    EXPECT_EQ(st.st_uid, id) << asRoot;
+    EXPECT_EQ(st.st_gid, id) << asRoot;
+    EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), WithTail(Saved12(), "tail"));
+    EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+  }
+}
+
 TEST(DurableSave, AForeignExclusiveLockFailsBeforeAnythingIsWritten) {
   TempBbs bbs;
   const Bytes before = WithTail(DefaultRecordBytes(), "tail");
