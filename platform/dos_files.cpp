@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -183,6 +184,32 @@ int OpenRegular(const std::string& name, int flags, int& fd) {
 // program's exclusive one.
 int TakeSharedLock(int fd) { return flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : (errno == EWOULDBLOCK ? EACCES : errno); }
 
+// Record locks (POSIX byte ranges, the kind Samba and lockf take) held by
+// the open file, not the process, so that they conflict with our own other
+// opens just as with another program's. The one editor's lock on a file is
+// its last possible byte, which no data reaches; the save's test of other
+// programs' locks covers every byte before it, so the two never meet.
+constexpr off_t kEditorLockByte = std::numeric_limits<off_t>::max();
+
+// Takes a record lock at once: 0, EWOULDBLOCK when another holds a lock in
+// the way, or the error.
+int TakeRecordLock(int fd, short type, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+}
+
+// A read lock over the whole file's bytes that fails at once, as access
+// denied, under another program's write lock. Closing fd lets it go.
+int TakeSharedRecordLock(int fd) {
+  const int error = TakeRecordLock(fd, F_RDLCK, 0, kEditorLockByte);
+  return error == EWOULDBLOCK ? EACCES : error;
+}
+
 int WriteAll(int fd, const void* data, std::size_t size, int shortError) {
   const auto* in = static_cast<const unsigned char*>(data);
   std::size_t put = 0;
@@ -286,6 +313,7 @@ struct Descriptor {
 };
 
 int LockFd = -1;
+int FileLockFd = -1;  // the real file's, when it has other hard links
 
 }  // namespace
 
@@ -295,6 +323,7 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
   Descriptor old;
   if (const int e = OpenRegular(name, O_RDWR, old.fd)) return {e, "opening"};
   if (const int e = TakeSharedLock(old.fd)) return {e, "opening"};
+  if (const int e = TakeSharedRecordLock(old.fd)) return {e, "opening"};
   struct stat st;
   if (fstat(old.fd, &st) != 0) return {errno, "opening"};
 
@@ -385,7 +414,8 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   // so is a link to something that is no regular file (whose directory,
   // /dev say, is not this editor's to hold).
   struct stat st;
-  if (!name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) PlaceOf(name, place);
+  const bool regular = !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) PlaceOf(name, place);
   directory = place.directory;
   if (directory == ".") GetCurrentDirectory(directory);
   const int fd = ::open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -396,12 +426,24 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
     return error;
   }
   LockFd = fd;
+  // A hard link in another directory is another way in that the
+  // directory's lock does not see; such a file is saved in place, so it
+  // stays the same file for the whole run and is locked itself. One that
+  // cannot be opened for writing is left to the load to report.
+  if (regular && st.st_nlink > 1 && OpenRegular(name, O_RDWR, FileLockFd) == 0) {
+    if (const int error = TakeRecordLock(FileLockFd, F_WRLCK, kEditorLockByte, 1)) {
+      ReleaseFileDirectoryLock();
+      return error;
+    }
+  }
   return 0;
 }
 
 void ReleaseFileDirectoryLock() {
-  if (LockFd >= 0) ::close(LockFd);
-  LockFd = -1;
+  for (int* fd : {&LockFd, &FileLockFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 RecordFile::~RecordFile() {

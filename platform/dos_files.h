@@ -105,8 +105,8 @@ struct FileResult {
 // flushed: the file is old or new, never torn. Where a rename would lose what
 // users rely on (other hard links, an owner that cannot be given back, a
 // directory that cannot be written) it is written in place instead. Another
-// program's exclusive lock on the file fails as EACCES before anything is
-// written. A failure leaves no temporary file behind. ENOENT when missing.
+// program's exclusive lock on the file, a flock or a record lock (fcntl,
+// lockf, Samba), fails as EACCES before anything is written. A failure leaves no temporary file behind. ENOENT when missing.
 FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::size_t size);
 // Creates dosName holding just the record: built aside, flushed and linked
 // in, so that the name only ever shows the whole file. Nothing is made
@@ -118,9 +118,11 @@ FileResult CreateWithRecord(std::string_view dosName, const void* record, std::s
 // One editor at a time: an exclusive lock held for the whole run on the
 // directory that holds the real file dosName (a symbolic link followed), so
 // that another editor reaching it through any path or link is refused, also
-// across the renames of the saves. EWOULDBLOCK when another holds it; the
-// directory's name is given for the message. A directory that cannot be
-// opened for reading is not locked (0).
+// across the renames of the saves. A file with other hard links (a way in
+// from another directory) also has a record lock of its own held on it.
+// EWOULDBLOCK when another holds either; the directory's name is given for
+// the message. A directory that cannot be opened for reading is not locked
+// (0).
 int LockFileDirectory(std::string_view dosName, std::string& directory);
 void ReleaseFileDirectoryLock();
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/area_reader.h"
@@ -180,17 +181,33 @@ TEST(DurableSave, ASetgidDirectoryOfAnotherGroupLeavesTheGroupAsItWas) {
 }
 
 TEST(DurableSave, AForeignExclusiveLockFailsBeforeAnythingIsWritten) {
-  TempBbs bbs;
-  const Bytes before = WithTail(DefaultRecordBytes(), "tail");
-  WriteFileBytes(bbs.File("DV.CFG"), before);
-  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  const RunResult r = SaveWithDaysBack12();
-  close(fd);
-  EXPECT_EQ(r.exitCode, EACCES);
-  EXPECT_EQ(r.report, "dvcfg: I/O error 13 (Permission denied) opening DV.CFG");
-  EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), before);
-  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+  // A flock, and a record lock of the process's own kind (fcntl, lockf)
+  // over the whole file or only a part of it.
+  const std::vector<std::pair<const char*, std::function<int(int)>>> locks = {
+      {"flock", [](int fd) { return flock(fd, LOCK_EX); }},
+      {"lockf", [](int fd) { return lockf(fd, F_LOCK, 0); }},
+      {"fcntl part", [](int fd) {
+         struct flock lock {};
+         lock.l_type = F_WRLCK;
+         lock.l_whence = SEEK_SET;
+         lock.l_start = 100;
+         lock.l_len = 10;
+         return fcntl(fd, F_SETLK, &lock);
+       }},
+  };
+  for (const auto& [kind, take] : locks) {
+    TempBbs bbs;
+    const Bytes before = WithTail(DefaultRecordBytes(), "tail");
+    WriteFileBytes(bbs.File("DV.CFG"), before);
+    const int fd = open(bbs.File("DV.CFG").c_str(), O_RDWR);
+    ASSERT_EQ(take(fd), 0) << kind;
+    const RunResult r = SaveWithDaysBack12();
+    close(fd);
+    EXPECT_EQ(r.exitCode, EACCES) << kind;
+    EXPECT_EQ(r.report, "dvcfg: I/O error 13 (Permission denied) opening DV.CFG") << kind;
+    EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), before) << kind;
+    EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"}) << kind;
+  }
 }
 
 // ---- The creation ----
