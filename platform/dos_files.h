@@ -51,8 +51,8 @@ class StartupDirectoryHandle {
 };
 
 extern StartupDirectoryHandle StartupDirectory;
-// Makes a directory current by its Linux path (used for the start-up
-// directory, which is held exactly as it was read).
+// Makes a directory current by its Linux path, taken as it is: no DOS name
+// matching (the error screen's way to the root, "/").
 int ChangeDirectory(const std::string& path);
 // Makes a DOS path current: "C:" (either case) names the one drive, any other
 // letter a drive that does not exist (ENODEV); a path of the drive alone
