@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -539,19 +540,37 @@ int TextFile::Peek() {
 
 bool TextFile::AtEnd() { return Peek() < 0; }
 
+bool TextFile::NextIs(char c) { return Peek() == static_cast<unsigned char>(c); }
+
+namespace {
+
+// The first byte of [from, last) that ends a line or the text, else last. The
+// search goes a stretch at a time, so that a short rest of a line costs a
+// short search and a long one is passed at memory speed.
+const unsigned char* FirstLineEnd(const unsigned char* from, const unsigned char* last) {
+  constexpr std::ptrdiff_t kStretch = 4096;
+  while (from < last) {
+    const unsigned char* const end = from + std::min(kStretch, last - from);
+    const unsigned char* stop = end;
+    for (const int c : {int{'\n'}, int{'\r'}, 26}) {
+      if (const void* hit = std::memchr(from, c, static_cast<std::size_t>(stop - from)))
+        stop = static_cast<const unsigned char*>(hit);
+    }
+    if (stop < end) return stop;
+    from = end;
+  }
+  return last;
+}
+
+}  // namespace
+
 int TextFile::ReadLine(std::string& line, std::size_t maxChars) {
   line.clear();
   for (int c = Peek(); c >= 0; c = Peek()) {
     if (line.size() == maxChars && c != '\r' && c != '\n') {
-      // The rest of an overlong line goes unread: the buffer is searched for
-      // the first byte that ends the line or the text.
-      const unsigned char* from = buffer_.data() + pos_;
-      const unsigned char* end = buffer_.data() + fill_;
-      for (const int stop : {int{'\r'}, int{'\n'}, 26}) {
-        if (const void* hit = std::memchr(from, stop, static_cast<std::size_t>(end - from)))
-          end = static_cast<const unsigned char*>(hit);
-      }
-      pos_ = static_cast<std::size_t>(end - buffer_.data());
+      // The rest of an overlong line goes unread.
+      const unsigned char* const data = buffer_.data();
+      pos_ = static_cast<std::size_t>(FirstLineEnd(data + pos_, data + fill_) - data);
       continue;
     }
     ++pos_;

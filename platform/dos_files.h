@@ -138,8 +138,10 @@ class TextFile {
   int Open(std::string_view dosName);
   // Whether the end of the text (end of file or character 26) is reached.
   bool AtEnd();
+  // Whether the next character of the text is c.
+  bool NextIs(char c);
   // Reads one line: its first maxChars characters, the rest of it skipped
-  // at memory speed.
+  // at memory speed (with maxChars 0 the whole line is skipped so).
   int ReadLine(std::string& line, std::size_t maxChars);
   int Close();
 

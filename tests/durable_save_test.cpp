@@ -345,6 +345,23 @@ TEST(DesignReading, AHugeLineOfNulsIsSkippedAndStoredAsItsFirst80) {
 
 // ---- The start-up directory ----
 
+TEST(DesignReading, CommentLinesOfAnyLengthAndEndAreSkippedUnread) {
+  // Comments that end in every way, short ones and ones longer than a read,
+  // ending on either side of a read's edge; the lines among them stay as
+  // they were, a ";" inside a line is no comment.
+  std::string text = ";\n;short\r\nA ;\r;" + std::string(65536 - 15, 'c') + "\r\nB\n";
+  text += ";" + std::string(200000, ';') + "\nC\n;;\n\n;" + std::string(300, 'x') + "\x1a;after";
+  TempBbs bbs;
+  WriteFileBytes(bbs.File("AREA.CFG"), Bytes(text.begin(), text.end()));
+  const RunResult r = RunHeadless({}, [] { ui::LoadDesign("area.cfg"); });
+  EXPECT_EQ(r.exitCode, kReturned);
+  ASSERT_EQ(ui::DesignLineCount, 4);
+  EXPECT_EQ(ui::DesignLines[1].View(), "A ;");
+  EXPECT_EQ(ui::DesignLines[2].View(), "B");
+  EXPECT_EQ(ui::DesignLines[3].View(), "C");
+  EXPECT_EQ(ui::DesignLines[4].View(), "");
+}
+
 TEST(StartupDirectory, TheWayBackWorksDeeperThanPathMax) {
   TempBbs bbs;
   const std::string part(200, 'd');
