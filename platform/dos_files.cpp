@@ -162,7 +162,7 @@ namespace {
 // Opens name without blocking (a FIFO would wait for a writer) and keeps it
 // only when it is a regular file; a directory is EISDIR as the system says.
 int OpenRegular(const std::string& name, int flags, int& fd) {
-  fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;
   int error = 0;
@@ -467,19 +467,43 @@ int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access ac
   return 0;
 }
 
-int RecordFile::Read(void* record) {
-  auto* out = static_cast<unsigned char*>(record);
-  std::size_t got = 0;
-  while (got < recordSize_) {
-    const ssize_t n = ::read(fd_, out + got, recordSize_ - got);
+namespace {
+
+// Reads up to size bytes, fewer only at the end of the file; got tells how
+// many came.
+int ReadUpTo(int fd, void* data, std::size_t size, std::size_t& got) {
+  auto* out = static_cast<unsigned char*>(data);
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (n == 0) return kShortRecordRead;
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int RecordFile::Read(void* record) {
+  std::size_t got;
+  if (const int e = ReadUpTo(fd_, record, recordSize_, got)) return e;
+  return got < recordSize_ ? kShortRecordRead : 0;
+}
+
+int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  if (name.empty()) return ENOENT;
+  Descriptor file;
+  if (const int e = OpenRegular(name, O_RDONLY, file.fd)) return e;
+  bytes.resize(most);
+  std::size_t got;
+  const int error = ReadUpTo(file.fd, bytes.data(), most, got);
+  bytes.resize(error == 0 ? got : 0);
+  return error;
 }
 
 int RecordFile::AtEnd(bool& atEnd) {

@@ -126,6 +126,12 @@ FileResult CreateWithRecord(std::string_view dosName, const void* record, std::s
 int LockFileDirectory(std::string_view dosName, std::string& directory);
 void ReleaseFileDirectoryLock();
 
+// Reads at most `most` bytes from the start of the regular file name (a
+// Linux name, as ResolveName gives it), read-only and under no sharing rule.
+// What is no regular file is refused without blocking and before a byte is
+// read: EISDIR for a directory, kNotARegularFile for anything else.
+int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes);
+
 // A text file read line by line: a line ends at CR, CR LF or LF, and
 // character 26 ends the text.
 class TextFile {
