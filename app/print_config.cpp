@@ -1,7 +1,6 @@
 #include "app/print_config.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,40 +20,10 @@
 namespace app {
 namespace {
 
-// The error of a name that is there but is no regular file (a directory, a
-// FIFO, a device): only regular files are read.
-constexpr int kNotRegular = -1;
-
+// Whatever is no regular file (a directory, a FIFO, a device) is not read,
+// and said so in these words.
 std::string ErrorText(int error) {
-  return error == kNotRegular ? "not a regular file" : std::strerror(error);
-}
-
-// Reads at most `most` bytes from the start of a regular file, read-only. The
-// open does not block on a FIFO (O_NONBLOCK), and whatever is not a regular
-// file is refused before a byte is read. Returns 0 or the error.
-int ReadRegularFile(const std::string& name, std::size_t most, std::string& bytes) {
-  bytes.clear();
-  if (name.empty()) return ENOENT;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int error = 0;
-  if (fstat(fd, &st) != 0)
-    error = errno;
-  else if (!S_ISREG(st.st_mode))
-    error = kNotRegular;
-  bytes.resize(most);
-  std::size_t got = 0;
-  while (error == 0 && got < most) {
-    const ssize_t n = ::read(fd, bytes.data() + got, most - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  ::close(fd);
-  return error;
+  return error == EISDIR || error == platform::kNotARegularFile ? "not a regular file" : std::strerror(error);
 }
 
 void Warn(const std::string& what) {
@@ -89,7 +58,7 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   std::string bytes;
   int readError = 0;
   if (error == 0)
-    readError = ReadRegularFile(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
+    readError = platform::ReadFileStart(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
   if (startup >= 0) {
     // Nothing is opened by name after this, so a failure to go back changes
     // nothing that is printed.
@@ -122,7 +91,7 @@ int PrintConfig() {
   // DV.CFG is judged as at start-up: there, or not there; and when there, one
   // whole record or defective.
   std::string bytes;
-  const int error = ReadRegularFile(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
+  const int error = platform::ReadFileStart(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
   if (error == ENOENT) {
     std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
     return kPrintNoConfig;

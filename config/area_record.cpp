@@ -4,6 +4,12 @@
 
 namespace config {
 
+std::optional<RaLayout> LayoutOf(const Real48& raVersion) {
+  if (raVersion == kReal1_0) return RaLayout::k1xx;
+  if (raVersion == kReal2_0) return RaLayout::k2xx;
+  return std::nullopt;
+}
+
 std::string_view AreaNameIn(const std::uint8_t* record, AreaRecordShape shape) {
   const std::size_t room = shape.size - shape.nameOffset - 1;
   const std::size_t length = std::min<std::size_t>({record[shape.nameOffset], room, kAreaNameLength});

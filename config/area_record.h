@@ -4,13 +4,23 @@
 // stands.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/config_record.h"
+
 namespace config {
 
 enum class RaLayout { k1xx, k2xx };
+
+// The layout that a RaVersion stands for: exactly 1.0 is 1.xx, exactly 2.0
+// is 2.xx. A six-byte real equals 1.0 or 2.0 only in exactly the bytes of
+// that constant (any other exponent, mantissa bit or sign is another number,
+// and zero is neither), so comparing the bytes compares the numbers. Any
+// other value (a damaged file) has no layout and reads no areas.
+std::optional<RaLayout> LayoutOf(const Real48& raVersion);
 
 struct AreaRecordShape {
   std::size_t size;        // bytes per record

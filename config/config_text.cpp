@@ -66,12 +66,6 @@ std::string TagRanges(const std::uint8_t (&tags)[kAreasPerList]) {
   return out;
 }
 
-std::optional<RaLayout> LayoutOf(const Real48& raVersion) {
-  if (raVersion == kReal1_0) return RaLayout::k1xx;
-  if (raVersion == kReal2_0) return RaLayout::k2xx;
-  return std::nullopt;
-}
-
 std::string ConfigText(const ConfigRecordLayout& r, const std::vector<std::string>* areaNames) {
   std::string out = "[Miscellaneous]\n";
   AddLine(out, "RA Path", Shown(r.RaPath));

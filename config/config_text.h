@@ -38,10 +38,6 @@ std::string GlyphText(std::string_view cp437);
 // numbers and ranges: "1-4, 7, 12"; empty when none is tagged.
 std::string TagRanges(const std::uint8_t (&tags)[kAreasPerList]);
 
-// The record layout of FILES.RA that a RaVersion stands for: exactly 1.0 is
-// 1.xx, exactly 2.0 is 2.xx; any other value (a damaged file) reads no areas.
-std::optional<RaLayout> LayoutOf(const Real48& raVersion);
-
 // The whole text. areaNames, when given, are the names of the areas of
 // FILES.RA (area i at index i - 1, as code page 437 bytes): each tagged area
 // that has one gets a line with its name; without it the areas are numbers only.

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -160,7 +162,7 @@ namespace {
 // Opens name without blocking (a FIFO would wait for a writer) and keeps it
 // only when it is a regular file; a directory is EISDIR as the system says.
 int OpenRegular(const std::string& name, int flags, int& fd) {
-  fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st;
   int error = 0;
@@ -182,6 +184,32 @@ int OpenRegular(const std::string& name, int flags, int& fd) {
 // A shared lock that fails at once, as access denied, under another
 // program's exclusive one.
 int TakeSharedLock(int fd) { return flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : (errno == EWOULDBLOCK ? EACCES : errno); }
+
+// Record locks (POSIX byte ranges, the kind Samba and lockf take) held by
+// the open file, not the process, so that they conflict with our own other
+// opens just as with another program's. The one editor's lock on a file is
+// its last possible byte, which no data reaches; the save's test of other
+// programs' locks covers every byte before it, so the two never meet.
+constexpr off_t kEditorLockByte = std::numeric_limits<off_t>::max();
+
+// Takes a record lock at once: 0, EWOULDBLOCK when another holds a lock in
+// the way, or the error.
+int TakeRecordLock(int fd, short type, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
+}
+
+// A read lock over the whole file's bytes that fails at once, as access
+// denied, under another program's write lock. Closing fd lets it go.
+int TakeSharedRecordLock(int fd) {
+  const int error = TakeRecordLock(fd, F_RDLCK, 0, kEditorLockByte);
+  return error == EWOULDBLOCK ? EACCES : error;
+}
 
 int WriteAll(int fd, const void* data, std::size_t size, int shortError) {
   const auto* in = static_cast<const unsigned char*>(data);
@@ -236,6 +264,13 @@ int PlaceOf(const std::string& name, RealPlace& place) {
   return 0;
 }
 
+// Whether the open file fd has the owner and group of the file old; one
+// whose owner cannot be learnt counts as a different one.
+bool HasOwnerOf(int fd, const struct stat& old) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_uid == old.st_uid && st.st_gid == old.st_gid;
+}
+
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // The record over the first bytes of the open file, in place: the fallback
@@ -279,6 +314,7 @@ struct Descriptor {
 };
 
 int LockFd = -1;
+int FileLockFd = -1;  // the real file's, when it has other hard links
 
 }  // namespace
 
@@ -288,6 +324,7 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
   Descriptor old;
   if (const int e = OpenRegular(name, O_RDWR, old.fd)) return {e, "opening"};
   if (const int e = TakeSharedLock(old.fd)) return {e, "opening"};
+  if (const int e = TakeSharedRecordLock(old.fd)) return {e, "opening"};
   struct stat st;
   if (fstat(old.fd, &st) != 0) return {errno, "opening"};
 
@@ -305,8 +342,11 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
     if (IsRefusal(e)) replace = false;  // no right to write the directory
     else if (e != 0) return {e, "opening"};
   }
-  // The owner and group can be given back by root or by the owner alone.
-  if (replace && ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(tmp.fd, st.st_uid, st.st_gid) != 0)) {
+  // The new file's owner and group are whatever it was given (a setgid
+  // directory or a grpid mount gives it the directory's group, not ours);
+  // where they differ from the old file's they are given back, which only
+  // root or the owner can do.
+  if (replace && !HasOwnerOf(tmp.fd, st) && fchown(tmp.fd, st.st_uid, st.st_gid) != 0) {
     tmp.Close();
     unlinkat(dir.fd, kTemporaryName, 0);
     replace = false;
@@ -375,7 +415,8 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   // so is a link to something that is no regular file (whose directory,
   // /dev say, is not this editor's to hold).
   struct stat st;
-  if (!name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) PlaceOf(name, place);
+  const bool regular = !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) PlaceOf(name, place);
   directory = place.directory;
   if (directory == ".") GetCurrentDirectory(directory);
   const int fd = ::open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -386,12 +427,24 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
     return error;
   }
   LockFd = fd;
+  // A hard link in another directory is another way in that the
+  // directory's lock does not see; such a file is saved in place, so it
+  // stays the same file for the whole run and is locked itself. One that
+  // cannot be opened for writing is left to the load to report.
+  if (regular && st.st_nlink > 1 && OpenRegular(name, O_RDWR, FileLockFd) == 0) {
+    if (const int error = TakeRecordLock(FileLockFd, F_WRLCK, kEditorLockByte, 1)) {
+      ReleaseFileDirectoryLock();
+      return error;
+    }
+  }
   return 0;
 }
 
 void ReleaseFileDirectoryLock() {
-  if (LockFd >= 0) ::close(LockFd);
-  LockFd = -1;
+  for (int* fd : {&LockFd, &FileLockFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 RecordFile::~RecordFile() {
@@ -414,19 +467,43 @@ int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access ac
   return 0;
 }
 
-int RecordFile::Read(void* record) {
-  auto* out = static_cast<unsigned char*>(record);
-  std::size_t got = 0;
-  while (got < recordSize_) {
-    const ssize_t n = ::read(fd_, out + got, recordSize_ - got);
+namespace {
+
+// Reads up to size bytes, fewer only at the end of the file; got tells how
+// many came.
+int ReadUpTo(int fd, void* data, std::size_t size, std::size_t& got) {
+  auto* out = static_cast<unsigned char*>(data);
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (n == 0) return kShortRecordRead;
+    if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int RecordFile::Read(void* record) {
+  std::size_t got;
+  if (const int e = ReadUpTo(fd_, record, recordSize_, got)) return e;
+  return got < recordSize_ ? kShortRecordRead : 0;
+}
+
+int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  if (name.empty()) return ENOENT;
+  Descriptor file;
+  if (const int e = OpenRegular(name, O_RDONLY, file.fd)) return e;
+  bytes.resize(most);
+  std::size_t got;
+  const int error = ReadUpTo(file.fd, bytes.data(), most, got);
+  bytes.resize(error == 0 ? got : 0);
+  return error;
 }
 
 int RecordFile::AtEnd(bool& atEnd) {
@@ -487,19 +564,37 @@ int TextFile::Peek() {
 
 bool TextFile::AtEnd() { return Peek() < 0; }
 
+bool TextFile::NextIs(char c) { return Peek() == static_cast<unsigned char>(c); }
+
+namespace {
+
+// The first byte of [from, last) that ends a line or the text, else last. The
+// search goes a stretch at a time, so that a short rest of a line costs a
+// short search and a long one is passed at memory speed.
+const unsigned char* FirstLineEnd(const unsigned char* from, const unsigned char* last) {
+  constexpr std::ptrdiff_t kStretch = 4096;
+  while (from < last) {
+    const unsigned char* const end = from + std::min(kStretch, last - from);
+    const unsigned char* stop = end;
+    for (const int c : {int{'\n'}, int{'\r'}, 26}) {
+      if (const void* hit = std::memchr(from, c, static_cast<std::size_t>(stop - from)))
+        stop = static_cast<const unsigned char*>(hit);
+    }
+    if (stop < end) return stop;
+    from = end;
+  }
+  return last;
+}
+
+}  // namespace
+
 int TextFile::ReadLine(std::string& line, std::size_t maxChars) {
   line.clear();
   for (int c = Peek(); c >= 0; c = Peek()) {
     if (line.size() == maxChars && c != '\r' && c != '\n') {
-      // The rest of an overlong line goes unread: the buffer is searched for
-      // the first byte that ends the line or the text.
-      const unsigned char* from = buffer_.data() + pos_;
-      const unsigned char* end = buffer_.data() + fill_;
-      for (const int stop : {int{'\r'}, int{'\n'}, 26}) {
-        if (const void* hit = std::memchr(from, stop, static_cast<std::size_t>(end - from)))
-          end = static_cast<const unsigned char*>(hit);
-      }
-      pos_ = static_cast<std::size_t>(end - buffer_.data());
+      // The rest of an overlong line goes unread.
+      const unsigned char* const data = buffer_.data();
+      pos_ = static_cast<std::size_t>(FirstLineEnd(data + pos_, data + fill_) - data);
       continue;
     }
     ++pos_;

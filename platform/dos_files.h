@@ -51,8 +51,8 @@ class StartupDirectoryHandle {
 };
 
 extern StartupDirectoryHandle StartupDirectory;
-// Makes a directory current by its Linux path (used for the start-up
-// directory, which is held exactly as it was read).
+// Makes a directory current by its Linux path, taken as it is: no DOS name
+// matching (the error screen's way to the root, "/").
 int ChangeDirectory(const std::string& path);
 // Makes a DOS path current: "C:" (either case) names the one drive, any other
 // letter a drive that does not exist (ENODEV); a path of the drive alone
@@ -105,8 +105,8 @@ struct FileResult {
 // flushed: the file is old or new, never torn. Where a rename would lose what
 // users rely on (other hard links, an owner that cannot be given back, a
 // directory that cannot be written) it is written in place instead. Another
-// program's exclusive lock on the file fails as EACCES before anything is
-// written. A failure leaves no temporary file behind. ENOENT when missing.
+// program's exclusive lock on the file, a flock or a record lock (fcntl,
+// lockf, Samba), fails as EACCES before anything is written. A failure leaves no temporary file behind. ENOENT when missing.
 FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::size_t size);
 // Creates dosName holding just the record: built aside, flushed and linked
 // in, so that the name only ever shows the whole file. Nothing is made
@@ -118,11 +118,19 @@ FileResult CreateWithRecord(std::string_view dosName, const void* record, std::s
 // One editor at a time: an exclusive lock held for the whole run on the
 // directory that holds the real file dosName (a symbolic link followed), so
 // that another editor reaching it through any path or link is refused, also
-// across the renames of the saves. EWOULDBLOCK when another holds it; the
-// directory's name is given for the message. A directory that cannot be
-// opened for reading is not locked (0).
+// across the renames of the saves. A file with other hard links (a way in
+// from another directory) also has a record lock of its own held on it.
+// EWOULDBLOCK when another holds either; the directory's name is given for
+// the message. A directory that cannot be opened for reading is not locked
+// (0).
 int LockFileDirectory(std::string_view dosName, std::string& directory);
 void ReleaseFileDirectoryLock();
+
+// Reads at most `most` bytes from the start of the regular file name (a
+// Linux name, as ResolveName gives it), read-only and under no sharing rule.
+// What is no regular file is refused without blocking and before a byte is
+// read: EISDIR for a directory, kNotARegularFile for anything else.
+int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes);
 
 // A text file read line by line: a line ends at CR, CR LF or LF, and
 // character 26 ends the text.
@@ -136,8 +144,10 @@ class TextFile {
   int Open(std::string_view dosName);
   // Whether the end of the text (end of file or character 26) is reached.
   bool AtEnd();
+  // Whether the next character of the text is c.
+  bool NextIs(char c);
   // Reads one line: its first maxChars characters, the rest of it skipped
-  // at memory speed.
+  // at memory speed (with maxChars 0 the whole line is skipped so).
   int ReadLine(std::string& line, std::size_t maxChars);
   int Close();
 

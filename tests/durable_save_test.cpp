@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/area_reader.h"
@@ -156,18 +157,57 @@ TEST(DurableSave, AnOwnerThatCannotBeGivenBackGetsTheRecordInPlace) {
   EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
 }
 
+TEST(DurableSave, ASetgidDirectoryOfAnotherGroupLeavesTheGroupAsItWas) {
+  // The new file takes the directory's group; the save gives the old one
+  // back, for root and for the owner alike.
+  for (const bool asRoot : {true, false}) {
+    TempBbs bbs;
+    const unsigned id = asRoot ? 0u : 65534u;
+    WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "tail"));
+    ASSERT_EQ(chown(bbs.File("DV.CFG").c_str(), id, id), 0);
+    ASSERT_EQ(chown(bbs.Path().c_str(), 0, 4242), 0);
+    ASSERT_EQ(chmod(bbs.Path().c_str(), 02777), 0);
+    const ino_t before = InodeOf(bbs.File("DV.CFG"));
+    const auto save = [] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; };
+    EXPECT_EQ(asRoot ? save() : RunAsNobody(save), 0) << asRoot;
+    struct stat st {};
+    ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before) << asRoot;
+    EXPECT_EQ(st.st_uid, id) << asRoot;
+    EXPECT_EQ(st.st_gid, id) << asRoot;
+    EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), WithTail(Saved12(), "tail"));
+    EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+  }
+}
+
 TEST(DurableSave, AForeignExclusiveLockFailsBeforeAnythingIsWritten) {
-  TempBbs bbs;
-  const Bytes before = WithTail(DefaultRecordBytes(), "tail");
-  WriteFileBytes(bbs.File("DV.CFG"), before);
-  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  const RunResult r = SaveWithDaysBack12();
-  close(fd);
-  EXPECT_EQ(r.exitCode, EACCES);
-  EXPECT_EQ(r.report, "dvcfg: I/O error 13 (Permission denied) opening DV.CFG");
-  EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), before);
-  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+  // A flock, and a record lock of the process's own kind (fcntl, lockf)
+  // over the whole file or only a part of it.
+  const std::vector<std::pair<const char*, std::function<int(int)>>> locks = {
+      {"flock", [](int fd) { return flock(fd, LOCK_EX); }},
+      {"lockf", [](int fd) { return lockf(fd, F_LOCK, 0); }},
+      {"fcntl part", [](int fd) {
+         struct flock lock {};
+         lock.l_type = F_WRLCK;
+         lock.l_whence = SEEK_SET;
+         lock.l_start = 100;
+         lock.l_len = 10;
+         return fcntl(fd, F_SETLK, &lock);
+       }},
+  };
+  for (const auto& [kind, take] : locks) {
+    TempBbs bbs;
+    const Bytes before = WithTail(DefaultRecordBytes(), "tail");
+    WriteFileBytes(bbs.File("DV.CFG"), before);
+    const int fd = open(bbs.File("DV.CFG").c_str(), O_RDWR);
+    ASSERT_EQ(take(fd), 0) << kind;
+    const RunResult r = SaveWithDaysBack12();
+    close(fd);
+    EXPECT_EQ(r.exitCode, EACCES) << kind;
+    EXPECT_EQ(r.report, "dvcfg: I/O error 13 (Permission denied) opening DV.CFG") << kind;
+    EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), before) << kind;
+    EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"}) << kind;
+  }
 }
 
 // ---- The creation ----
@@ -304,6 +344,23 @@ TEST(DesignReading, AHugeLineOfNulsIsSkippedAndStoredAsItsFirst80) {
 }
 
 // ---- The start-up directory ----
+
+TEST(DesignReading, CommentLinesOfAnyLengthAndEndAreSkippedUnread) {
+  // Comments that end in every way, short ones and ones longer than a read,
+  // ending on either side of a read's edge; the lines among them stay as
+  // they were, a ";" inside a line is no comment.
+  std::string text = ";\n;short\r\nA ;\r;" + std::string(65536 - 15, 'c') + "\r\nB\n";
+  text += ";" + std::string(200000, ';') + "\nC\n;;\n\n;" + std::string(300, 'x') + "\x1a;after";
+  TempBbs bbs;
+  WriteFileBytes(bbs.File("AREA.CFG"), Bytes(text.begin(), text.end()));
+  const RunResult r = RunHeadless({}, [] { ui::LoadDesign("area.cfg"); });
+  EXPECT_EQ(r.exitCode, kReturned);
+  ASSERT_EQ(ui::DesignLineCount, 4);
+  EXPECT_EQ(ui::DesignLines[1].View(), "A ;");
+  EXPECT_EQ(ui::DesignLines[2].View(), "B");
+  EXPECT_EQ(ui::DesignLines[3].View(), "C");
+  EXPECT_EQ(ui::DesignLines[4].View(), "");
+}
 
 TEST(StartupDirectory, TheWayBackWorksDeeperThanPathMax) {
   TempBbs bbs;

@@ -90,10 +90,13 @@ void LoadDesign(std::string_view fileName) {
   platform::TextFile file;
   if (file.Open(fileName) != 0) ShowErrorScreen(9);
   std::string line;
-  // Lines past the room of DesignLines are ignored.
+  // Lines past the room of DesignLines are ignored. Comment lines (";"
+  // first) are never stored nor counted, so they are skipped unread: a file
+  // of nothing but comments is passed at memory speed.
   while (!file.AtEnd() && DesignLineCount < kDesignLineRoom) {
-    platform::IoCheck(file.ReadLine(line, kReadWidth), "reading", fileName);
-    if (!line.empty() && line[0] == ';') continue;
+    const bool comment = file.NextIs(';');
+    platform::IoCheck(file.ReadLine(line, comment ? 0 : kReadWidth), "reading", fileName);
+    if (comment) continue;
     ++DesignLineCount;
     DesignLines[DesignLineCount].Assign(line);
   }

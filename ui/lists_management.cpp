@@ -25,15 +25,10 @@ constexpr std::size_t kAreaNameWidth = 40;
 void EditAreaTags(std::uint8_t list) {
   PushScreen(1, 1, 80, 25);
 
-  // A six-byte real equals 1.0 or 2.0 only in exactly the bytes of that
-  // constant (any other exponent, mantissa bit or sign is another number, and
-  // zero is neither), so comparing the bytes compares the numbers. Any other
-  // version reads nothing: the areas of an earlier reading stay.
-  const config::Real48& version = config::ConfigRecord.RaVersion;
-  if (version == config::kReal1_0)
-    EndOnReadFailure(config::ReadAreas(config::RaLayout::k1xx));
-  else if (version == config::kReal2_0)
-    EndOnReadFailure(config::ReadAreas(config::RaLayout::k2xx));
+  // A version of no layout reads nothing: the areas of an earlier reading
+  // stay.
+  if (const auto layout = config::LayoutOf(config::ConfigRecord.RaVersion))
+    EndOnReadFailure(config::ReadAreas(*layout));
 
   DrawBox(30, 6, 75, 17, 1, 9, kSingleShadow);
   FillBox(31, 7, 74, 16, 1, 9, 0, ' ');

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,47 @@ TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
   EXPECT_EQ(*status, ExitStatus::Exited(0));
 }
 
-TEST(ForeignLock, AnExclusiveLockOnDvCfgFailsTheSaveBeforeAnythingIsWritten) {
+TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
+  TempDir top;
+  const std::string bbs = top.Path() + "/bbs", other = top.Path() + "/other";
+  ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(other.c_str(), 0777), 0);
+  WriteFile(bbs + "/DV.CFG", DefaultConfig() + kTail);
+  ASSERT_EQ(link((bbs + "/DV.CFG").c_str(), (other + "/DV.CFG").c_str()), 0);
+
+  PtyTerminal first;
+  StartProgram(first, bbs);
+  ASSERT_TRUE(WaitForTitle(first));
+  PtyTerminal second;
+  WrappedRun run;
+  run.Start(second, other);
+  ASSERT_TRUE(WaitForEnd(second));
+  EXPECT_EQ(run.Status(), 75);
+  EXPECT_EQ(run.Stderr(), "dvcfg: DV.CFG in " + other + " is being edited by another dvcfg\n");
+  EXPECT_EQ(second.RawOutput(), "") << "the terminal was not touched";
+
+  // The first goes on and saves in place: the two names stay one file.
+  ASSERT_TRUE(TitleToMenu(first));
+  ASSERT_TRUE(MenuToSavePrompt(first));
+  ASSERT_TRUE(first.SendKeys("Y"));
+  auto status = WaitForEnd(first);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, ExitStatus::Exited(0));
+  EXPECT_EQ(FileDifference(ReadFile(other + "/DV.CFG"), DefaultConfig() + kTail), "");
+  struct stat st {};
+  ASSERT_EQ(stat((other + "/DV.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 2u);
+}
+
+// Another program's exclusive lock: a flock, or a record lock (lockf, as
+// Samba and many Unix tools take one).
+enum class Lock { kFlock, kLockf };
+const char* NameOf(Lock lock) { return lock == Lock::kFlock ? "Flock" : "Lockf"; }
+void PrintTo(Lock lock, std::ostream* os) { *os << NameOf(lock); }
+
+class ForeignLock : public ::testing::TestWithParam<Lock> {};
+
+TEST_P(ForeignLock, FailsTheSaveBeforeAnythingIsWritten) {
   TempDir bbs;
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
   PtyTerminal t;
@@ -217,8 +258,8 @@ TEST(ForeignLock, AnExclusiveLockOnDvCfgFailsTheSaveBeforeAnythingIsWritten) {
   ASSERT_TRUE(TitleToMenu(t));
   const std::string old = std::string(3456, 'L') + kTail;
   WriteFile(bbs.File("DV.CFG"), old);
-  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(GetParam() == Lock::kFlock ? flock(fd, LOCK_EX) : lockf(fd, F_LOCK, 0), 0);
   ASSERT_TRUE(MenuToSavePrompt(t));
   ASSERT_TRUE(t.SendKeys("Y"));
   ASSERT_TRUE(WaitForEnd(t));
@@ -229,6 +270,9 @@ TEST(ForeignLock, AnExclusiveLockOnDvCfgFailsTheSaveBeforeAnythingIsWritten) {
   EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
   EXPECT_TRUE(run.Restored());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForeignLock, ::testing::Values(Lock::kFlock, Lock::kLockf),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 // ---- Names that are no regular file ----
 
