@@ -27,12 +27,7 @@ TEST(CodePage437Terminal, GetsEveryGlyphAsItsOwnByte) {
   for (unsigned char c : shown) EXPECT_TRUE(c >= 32 || c == 27 || c == '\r' || c == '\n') << "control byte " << int(c);
 
   ASSERT_TRUE(TitleToMenu(t));
-  ASSERT_TRUE(MenuToSavePrompt(t));
-  ASSERT_TRUE(t.SendKeys("n"));
-  const auto status = WaitForEnd(t);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, ExitStatus::Exited(0));
-  EXPECT_TRUE(TerminalRestored(t));
+  EXPECT_TRUE(LeaveWithoutSaving(t));
 }
 
 }  // namespace

@@ -144,6 +144,15 @@ void ReadToClose(PtyTerminal& t) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult LeaveWithoutSaving(PtyTerminal& t) {
+  if (auto prompt = MenuToSavePrompt(t); !prompt) return prompt;
+  if (!t.SendKeys("n")) return ::testing::AssertionFailure() << t.Error();
+  const auto status = WaitForEnd(t);
+  if (!status) return ::testing::AssertionFailure() << "still running after N:\n" << t.ScreenDump();
+  if (*status != ExitStatus::Exited(0)) return ::testing::AssertionFailure() << "ended with " << *status;
+  return TerminalRestored(t);
+}
+
 ::testing::AssertionResult TerminalRestored(const PtyTerminal& t) {
   if (t.AltScreen()) return ::testing::AssertionFailure() << "still on the alternate screen\n" << t.ScreenDump();
   if (!t.CursorVisible()) return ::testing::AssertionFailure() << "cursor left hidden\n" << t.ScreenDump();

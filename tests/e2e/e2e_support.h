@@ -64,6 +64,9 @@ void StartProgram(PtyTerminal& t, const std::string& dir, const EnvOverrides& en
 ::testing::AssertionResult TitleToMenu(PtyTerminal& t);
 // From the main menu to the save prompt (Esc).
 ::testing::AssertionResult MenuToSavePrompt(PtyTerminal& t);
+// From the main menu out without saving (Esc, N): exit status 0 and the
+// terminal given back.
+::testing::AssertionResult LeaveWithoutSaving(PtyTerminal& t);
 
 // The program's end: its exit status, and then everything it wrote, up to
 // the close of its side of the terminal (on a loaded machine the last

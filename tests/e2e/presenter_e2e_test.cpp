@@ -120,12 +120,7 @@ TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
     const Picture changed = Take(t);
     EXPECT_TRUE(SamePicture(Repainted(t), changed, s.cursorShown)) << t.ScreenDump();
   }
-  ASSERT_TRUE(MenuToSavePrompt(t));
-  ASSERT_TRUE(t.SendKeys("n"));
-  const auto status = WaitForEnd(t);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, ExitStatus::Exited(0));
-  EXPECT_TRUE(TerminalRestored(t));
+  EXPECT_TRUE(LeaveWithoutSaving(t));
   // The farewell is all that is left: on row 1 where the shell's screen
   // comes back (the alternate screen), under the page's blank rows on a
   // terminal without one (vt220).

@@ -171,12 +171,7 @@ TEST(IgnoredSignal, StaysIgnored) {
   ASSERT_TRUE(t.Signal(SIGUSR1));
   ASSERT_TRUE(t.WaitQuiet(200ms, 5s));
   ASSERT_TRUE(t.Running()) << "ended by an ignored SIGUSR1";
-  ASSERT_TRUE(MenuToSavePrompt(t));
-  ASSERT_TRUE(t.SendKeys("n"));
-  const auto status = WaitForEnd(t);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, ExitStatus::Exited(0));
-  EXPECT_TRUE(TerminalRestored(t));
+  EXPECT_TRUE(LeaveWithoutSaving(t));
 }
 
 }  // namespace
