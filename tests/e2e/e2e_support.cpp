@@ -144,12 +144,17 @@ void ReadToClose(PtyTerminal& t) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult LeaveWithoutSaving(PtyTerminal& t) {
+::testing::AssertionResult LeaveAnswering(PtyTerminal& t, const std::string& answer) {
   if (auto prompt = MenuToSavePrompt(t); !prompt) return prompt;
-  if (!t.SendKeys("n")) return ::testing::AssertionFailure() << t.Error();
+  if (!t.SendKeys(answer)) return ::testing::AssertionFailure() << t.Error();
   const auto status = WaitForEnd(t);
-  if (!status) return ::testing::AssertionFailure() << "still running after N:\n" << t.ScreenDump();
+  if (!status) return ::testing::AssertionFailure() << "still running after " << answer << ":\n" << t.ScreenDump();
   if (*status != ExitStatus::Exited(0)) return ::testing::AssertionFailure() << "ended with " << *status;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LeaveWithoutSaving(PtyTerminal& t) {
+  if (auto left = LeaveAnswering(t, "n"); !left) return left;
   return TerminalRestored(t);
 }
 

@@ -64,8 +64,10 @@ void StartProgram(PtyTerminal& t, const std::string& dir, const EnvOverrides& en
 ::testing::AssertionResult TitleToMenu(PtyTerminal& t);
 // From the main menu to the save prompt (Esc).
 ::testing::AssertionResult MenuToSavePrompt(PtyTerminal& t);
-// From the main menu out without saving (Esc, N): exit status 0 and the
-// terminal given back.
+// From the main menu out through the save prompt with the answer (Esc, then
+// "Y" or "N"): exit status 0.
+::testing::AssertionResult LeaveAnswering(PtyTerminal& t, const std::string& answer);
+// The same with N, and the terminal given back.
 ::testing::AssertionResult LeaveWithoutSaving(PtyTerminal& t);
 
 // The program's end: its exit status, and then everything it wrote, up to

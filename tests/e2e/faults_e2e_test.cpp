@@ -201,11 +201,7 @@ TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
 
   // The first one goes on undisturbed.
   ASSERT_TRUE(TitleToMenu(first));
-  ASSERT_TRUE(MenuToSavePrompt(first));
-  ASSERT_TRUE(first.SendKeys("Y"));
-  auto status = WaitForEnd(first);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, ExitStatus::Exited(0));
+  ASSERT_TRUE(LeaveAnswering(first, "Y"));
 }
 
 TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
@@ -229,11 +225,7 @@ TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
 
   // The first goes on and saves in place: the two names stay one file.
   ASSERT_TRUE(TitleToMenu(first));
-  ASSERT_TRUE(MenuToSavePrompt(first));
-  ASSERT_TRUE(first.SendKeys("Y"));
-  auto status = WaitForEnd(first);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, ExitStatus::Exited(0));
+  ASSERT_TRUE(LeaveAnswering(first, "Y"));
   EXPECT_EQ(FileDifference(ReadFile(other + "/DV.CFG"), DefaultConfig() + kTail), "");
   struct stat st {};
   ASSERT_EQ(stat((other + "/DV.CFG").c_str(), &st), 0);

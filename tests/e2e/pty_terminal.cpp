@@ -366,13 +366,27 @@ bool PtyTerminal::ReadAvailable(size_t* total) {
     // EIO (or 0): every process has closed the program side; whatever it
     // wrote before that has been read.
     eof_ = true;
+    if (!partial_.empty()) Feed("", 0);  // a character that stays cut short
   }
   return false;
 }
 
 void PtyTerminal::Feed(const char* data, size_t n) {
   raw_.append(data, n);
-  vterm_input_write(vt_, data, n);
+  partial_.append(data, n);
+  // Where a character of several bytes begins near the end and its bytes
+  // are not all there, the rest waits for the next read.
+  size_t whole = partial_.size();
+  for (size_t back = 1; back <= 3 && back <= partial_.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(partial_[partial_.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) whole = partial_.size() - back;
+    break;
+  }
+  if (eof_) whole = partial_.size();
+  vterm_input_write(vt_, partial_.data(), whole);
+  partial_.erase(0, whole);
   vterm_screen_flush_damage(screen_);
 }
 

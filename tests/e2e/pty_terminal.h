@@ -220,6 +220,10 @@ class PtyTerminal {
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
   std::string raw_;
+  // The first bytes of a UTF-8 character whose last bytes have not been
+  // read yet: libvterm 0.1.4 shows a character split across two writes to
+  // it as U+FFFD, so it is given whole characters only.
+  std::string partial_;
   std::string answers_;  // bytes libvterm sends back: query replies, keys
   std::vector<std::string> scrollback_;
   std::string error_;

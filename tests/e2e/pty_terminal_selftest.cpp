@@ -76,6 +76,19 @@ TEST(PtyTerminal, ShowsTextWhereTheProgramPutIt) {
   EXPECT_EQ(t.RowText(26), "");
 }
 
+// A character whose bytes arrive in two reads is shown whole: libvterm
+// 0.1.4 alone shows U+FFFD for one cut off behind other text ("x" then the
+// first byte of a glyph).
+TEST(PtyTerminal, ShowsACharacterSplitAcrossReads) {
+  PtyTerminal t;
+  ASSERT_TRUE(t.Start(Sh("printf '\\033[2J\\033[1;1Hx\\342'; sleep 0.3; printf '\\226\\221Z'; exec sleep 30")))
+      << t.Error();
+  ASSERT_TRUE(t.WaitForText("Z")) << t.ScreenDump();
+  EXPECT_EQ(t.CellChar(1, 1), U'x');
+  EXPECT_EQ(t.CellChar(2, 1), U'\u2591');
+  EXPECT_EQ(t.CellChar(3, 1), U'Z');
+}
+
 TEST(PtyTerminal, GivesTheProgramACleanEnvironment) {
   setenv("E2E_LEAK_CHECK", "from the test", 1);
   const std::string script =
