@@ -9,8 +9,8 @@
 
 #include "app/print_config.h"
 #include "platform/program_end.h"
-#include "platform/terminal_backend.h"
-#include "platform/text_page.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/page/text_page.h"
 #include "ui/lifecycle.h"
 
 namespace {

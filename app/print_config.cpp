@@ -15,7 +15,9 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/config_text.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/record_file.h"
+#include "platform/files/file_errors.h"
 
 namespace app {
 namespace {

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "platform/dos_files.h"
+#include "platform/files/file_locks.h"
+#include "platform/files/durable_save.h"
+#include "platform/files/record_file.h"
 #include "platform/program_end.h"
 
 namespace config {

@@ -1,6 +1,6 @@
 #include "config/config_text.h"
 
-#include "platform/cp437.h"
+#include "platform/page/cp437.h"
 
 namespace config {
 namespace {

@@ -24,9 +24,10 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "fuzz_support.h"
-#include "platform/dos_files.h"
-#include "platform/headless_backend.h"
-#include "platform/text_page.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/startup_directory.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/page/text_page.h"
 #include "ui/lifecycle.h"
 
 using fuzzing::Bytes;

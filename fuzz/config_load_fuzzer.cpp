@@ -12,10 +12,10 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "platform/dos_files.h"
+#include "platform/files/startup_directory.h"
 #include "fuzz_support.h"
-#include "platform/headless_backend.h"
-#include "platform/text_page.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/page/text_page.h"
 #include "screen/draw.h"
 #include "screen/screen_stack.h"
 #include "ui/design_preview.h"

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dos_files.h"
-#include "platform/console.h"
-#include "platform/headless_backend.h"
-#include "platform/text_page.h"
+#include "platform/files/startup_directory.h"
+#include "platform/page/console.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/page/text_page.h"
 #include "ui/design_render.h"
 #include "ui/lifecycle.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
 
 using fuzzing::Require;
 using platform::DecodeStep;

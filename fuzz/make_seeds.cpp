@@ -16,7 +16,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "session_input.h"
 
 namespace fs = std::filesystem;

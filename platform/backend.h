@@ -3,7 +3,7 @@
 // the terminal (ncursesw) in the program, a headless script in the tests.
 #include <optional>
 
-#include "platform/keys.h"
+#include "platform/keys/keys.h"
 
 namespace platform {
 

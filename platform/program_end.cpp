@@ -1,3 +1,4 @@
+#include "platform/files/file_errors.h"
 #include "platform/program_end.h"
 
 #include <cstring>

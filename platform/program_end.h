@@ -7,9 +7,8 @@
 
 namespace platform {
 
-// Error numbers beyond errno.
-inline constexpr int kShortRecordRead = 100;
-inline constexpr int kShortRecordWrite = 101;
+// Exhausted memory when a screen is saved (the file errors beyond errno are
+// in platform/files/file_errors.h).
 inline constexpr int kOutOfMemory = 203;
 
 struct ProgramEnd {

@@ -1,7 +1,7 @@
 #include "screen/draw.h"
 
-#include "platform/console.h"
-#include "platform/text_page.h"
+#include "platform/page/console.h"
+#include "platform/page/text_page.h"
 #include "screen/screen_stack.h"
 
 namespace screen {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/keys/keyboard.h"
 #include "screen/draw.h"
 
 namespace screen {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/keys/keyboard.h"
 #include "screen/draw.h"
 #include "screen/text_helpers.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/console.h"
+#include "platform/page/console.h"
 #include "platform/program_end.h"
 
 namespace screen {

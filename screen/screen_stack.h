@@ -4,7 +4,7 @@
 // it drew over is put back exactly.
 #include <cstdint>
 
-#include "platform/text_page.h"
+#include "platform/page/text_page.h"
 
 namespace screen {
 

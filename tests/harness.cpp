@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/text_page.h"
+#include "platform/page/text_page.h"
 #include "ui/lifecycle.h"
 #include "ui/program_state.h"
 

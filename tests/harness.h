@@ -7,7 +7,7 @@
 
 #include "config/area_record.h"
 #include "platform/backend.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/program_end.h"
 #include "tests/dos_path.h"
 

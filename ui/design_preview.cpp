@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/page/console.h"
+#include "platform/keys/keyboard.h"
 #include "screen/draw.h"
 #include "screen/pick_list.h"
 #include "screen/screen_stack.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_files.h"
+#include "platform/page/console.h"
+#include "platform/files/text_file.h"
 #include "platform/program_end.h"
 #include "screen/text_helpers.h"
 #include "ui/lifecycle.h"

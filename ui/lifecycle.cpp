@@ -5,9 +5,10 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
+#include "platform/page/console.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/startup_directory.h"
+#include "platform/keys/keyboard.h"
 #include "platform/program_end.h"
 #include "screen/draw.h"
 #include "screen/screen_stack.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "e2e_support.h"
-#include "platform/cp437.h"
+#include "platform/page/cp437.h"
 
 namespace e2e::matrix {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_page.h"
+#include "platform/page/text_page.h"
 #include "pty_terminal.h"
 
 namespace e2e::matrix {

@@ -1,0 +1,303 @@
+#include "platform/terminal/terminal_backend.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/page/console.h"
+#include "platform/page/cp437.h"
+#include "platform/terminal/terminal_look.h"
+#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminfo_strings.h"
+
+namespace platform {
+namespace {
+
+// All of the bytes, unless the terminal has gone (the next read finds that).
+void WriteOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&out, 1, -1) < 0 && errno != EINTR) return;
+    } else if (n == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool TerminalBackend::Start(std::string* error) {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = CharsetOfCodeset(codeset != nullptr ? codeset : "") == InputCharset::kUtf8;
+  SaveTerminalModes();
+  KeepPreviousHandlers();  // before ncurses puts in its own
+  // The terminal's description is looked at before the screen is set up: an
+  // unknown terminal, or one that cannot place the cursor (TERM=dumb), cannot
+  // show a page, and is refused before anything is sent to it.
+  int found = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
+    if (error) *error = "cannot use this terminal (is TERM set?)";
+    return false;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);  // newterm reads the description again for its screen
+  if (!placesCursor) {
+    if (error) *error = "this terminal cannot place the cursor";
+    return false;
+  }
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    if (error) *error = "cannot use this terminal (is TERM set?)";
+    return false;
+  }
+  started_ = true;
+  quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  StartInput();
+  if (!has_colors()) {
+    // Colours claimed without the codes that set them: none at all.
+    quirks_.palette = Palette::kNone;
+    quirks_.monochrome = true;
+    quirks_.brightAsBold = false;
+  }
+  if (!quirks_.monochrome) start_color();
+  pairs_.Start(quirks_.palette);
+  int pair = 0;
+  pairs_.Shown(0x07, &pair);
+  wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
+  // Attributes off, cursor shown, wrapping on (the writer turns it off
+  // around a bottom-right cell), cursor keys and the meta key back to
+  // normal, the shell's screen back: what endwin() does, for the signal path.
+  for (const char* name : {"sgr0", "cnorm", "smam", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
+  OpenWakePipe();
+  StartWriter();
+  InstallSignalHandlers();
+  repaint_ = true;
+  return true;
+}
+
+void TerminalBackend::StartWriter() {
+  writer_.reset();
+#ifdef DVCFG_CURSES_PAINTS
+  // The benchmark's measure of ncurses' own refresh: no writer at all.
+  quirks_.asciiGlyphs = !utf8_ || quirks_.cp437Glyphs;
+  quirks_.cp437Glyphs = false;
+  return;
+#endif
+  TerminalCodes codes;
+  if (const std::string cup = Capability("cup"); !cup.empty() && !WithoutPadding(tiparm(cup.c_str(), 0, 0)).empty())
+    codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
+  codes.toColumn = WithParameter("hpa");
+  codes.toRow = WithParameter("vpa");
+  codes.foreground = WithParameter("setaf");
+  codes.background = WithParameter("setab");
+  codes.resetAttributes = Capability("sgr0");
+  codes.bold = Capability("bold");
+  codes.reverse = Capability("rev");
+  codes.hideCursor = Capability("civis");
+  codes.showCursor = Capability("cnorm");
+  codes.wrapOff = Capability("rmam");
+  codes.wrapOn = Capability("smam");
+  codes.lineDrawingOn = Capability("smacs");
+  codes.lineDrawingOff = Capability("rmacs");
+  codes.lineDrawing = Capability("acsc");
+  if (codes.lineDrawingOff.empty()) codes.lineDrawingOn.clear();
+  const bool colours = !quirks_.monochrome;
+  bool usable = codes.moveTo && !codes.resetAttributes.empty();
+  if (colours) usable = usable && codes.foreground && codes.background;
+  if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
+  if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
+  plainColours_ = codes.resetAttributes;
+  if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+  cursorCodes_[0] = codes.hideCursor;
+  cursorCodes_[1] = codes.showCursor;
+  if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
+    // ncurses alone: a code page 437 terminal then gets ASCII stand-ins,
+    // whatever the locale (it could not show UTF-8).
+    quirks_.asciiGlyphs = !utf8_ || quirks_.cp437Glyphs;
+    quirks_.cp437Glyphs = false;
+    return;
+  }
+  const GlyphBytes glyphs = quirks_.cp437Glyphs  ? GlyphBytes::kCp437
+                            : quirks_.asciiGlyphs ? GlyphBytes::kAscii
+                                                  : GlyphBytes::kUtf8;
+  // A cell looks as ncurses shows it: the colours of its pair, bold and
+  // reverse where ncurses would set them.
+  writer_.emplace(
+      std::move(codes),
+      [this](std::uint8_t attr) {
+        int pair = 0;
+        return pairs_.Shown(attr, &pair);
+      },
+      glyphs, quirks_.lastCellScrolls);
+}
+
+void TerminalBackend::Stop() {
+  if (!started_) return;
+  const StopHeld held;
+  HandBack();
+  curs_set(1);
+  flushinp();
+  meta(stdscr, FALSE);  // whoever ran before may have left the meta mode on
+  endwin();
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  UninstallSignalHandlers();
+  started_ = false;
+}
+
+void TerminalBackend::HandBack() {
+  const StopHeld held;
+  if (cursesKnowsTerminal) return;
+  std::string out = plainColours_;
+  if (cursorVisibility_ >= 0 && cursorVisibility_ != writerVisibility_) out += cursorCodes_[cursorVisibility_];
+  WriteOut(out);
+  mvcur(-1, -1, LINES - 1, 0);  // from an unknown place: an absolute move
+  std::fflush(stdout);          // mvcur writes through stdio
+  cursesKnowsTerminal = 1;
+}
+
+void TerminalBackend::DrawCell(int index) {
+  const std::uint8_t c = TextPage.bytes[index * 2];
+  const std::uint8_t attr = TextPage.bytes[index * 2 + 1];
+  int pair = 0;
+  const attr_t attrs = CursesAttributes(pairs_.Shown(attr, &pair));
+  const int y = index / kColumns, x = index % kColumns;
+  if (!quirks_.asciiGlyphs && !quirks_.cp437Glyphs) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(c)), 0};
+    cchar_t cell;
+    setcchar(&cell, glyph, attrs, static_cast<short>(pair), nullptr);
+    mvadd_wch(y, x, &cell);
+  } else {
+    // On a code page 437 terminal plain ASCII: ncurses paints from stdscr
+    // only after a stop, and the writer then paints the page again.
+    chtype ch = quirks_.cp437Glyphs ? 0 : AcsFor(c);
+    if (ch == 0) ch = static_cast<unsigned char>(Cp437ToAscii(c));
+    mvaddch(y, x, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+  }
+  shown_.bytes[index * 2] = c;
+  shown_.bytes[index * 2 + 1] = attr;
+}
+
+void TerminalBackend::DrawChangedCells() {
+  for (int i = 0; i < kColumns * kRows; ++i)
+    if (TextPage.bytes[i * 2] != shown_.bytes[i * 2] || TextPage.bytes[i * 2 + 1] != shown_.bytes[i * 2 + 1])
+      DrawCell(i);
+}
+
+bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
+
+void TerminalBackend::ShowSizeNotice() {
+  HandBack();
+  werase(stdscr);
+  const std::string notice = "dvcfg needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
+                             " x " + std::to_string(LINES) + ")";
+  mvaddnstr(0, 0, notice.c_str(), COLS);
+  curs_set(0);
+  cursorVisibility_ = 0;
+  refresh();
+  writerKnowsTerminal = 0;
+  repaint_ = true;
+}
+
+void TerminalBackend::RepaintAll() {
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
+  repaint_ = false;
+}
+
+void TerminalBackend::PresentThroughWriter() {
+  const bool whole = repaint_;
+  if (whole) {
+    // ncurses clears the screen its own way (and so forgets its first-time
+    // or after-resize repaint); the writer then writes every cell, so that
+    // nothing depends on what that clear left.
+    HandBack();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    leaveok(stdscr, TRUE);
+    refresh();
+  }
+  const StopHeld held;
+  if (whole) {
+    writer_->SetTerminalSize(COLS, LINES);
+    writer_->Forget();
+    for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
+    repaint_ = false;
+    writerVisibility_ = -1;
+  }
+  writerKnowsTerminal = 1;
+  // stdscr, and through it ncurses' picture of what it wants shown, follow
+  // the page, so that a repaint by ncurses (after a stop) shows it; its copy
+  // of the screen follows what the writer sends, so that ncurses never sends
+  // those cells again.
+  DrawChangedCells();
+  const bool visible = CursorShape.Visible();
+  leaveok(stdscr, !visible);
+  if (visible) move(Console.y, Console.x);
+  wnoutrefresh(stdscr);
+  copywin(stdscr, curscr, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
+
+  std::string out;
+  if (whole) writer_->BlankBeyondPage(out);
+  writer_->Update(TextPage, visible, Console.y, Console.x, out);
+  if (out.empty()) return;
+  cursesKnowsTerminal = 0;
+  writerVisibility_ = visible ? 1 : 0;
+  WriteOut(out);
+}
+
+void TerminalBackend::Present() {
+  if (!started_) return;
+  if (TooSmall()) {
+    ShowSizeNotice();
+    return;
+  }
+  if (writer_) {
+    // Whatever ncurses painted last (the size notice, its own repaint after
+    // a stop) goes: the writer paints the whole page again.
+    if (!writerKnowsTerminal) repaint_ = true;
+    PresentThroughWriter();
+    return;
+  }
+  // ncurses alone, on a terminal that lacks what the writer needs.
+  HandBack();
+  if (repaint_) {
+    RepaintAll();
+  } else {
+    DrawChangedCells();
+  }
+  const int visibility = CursorShape.Visible() ? 1 : 0;
+  if (visibility != cursorVisibility_) {
+    curs_set(visibility);
+    cursorVisibility_ = visibility;
+  }
+  // A hidden cursor may stay wherever the last write left it, which saves the
+  // bytes of moving it.
+  leaveok(stdscr, visibility == 0);
+  if (visibility) move(Console.y, Console.x);
+  refresh();
+}
+
+}  // namespace platform
