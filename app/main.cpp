@@ -1,17 +1,9 @@
 // dvcfg: the configuration editor of Dorvandine 1.30.
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <exception>
-#include <string>
 
 #include "app/print_config.h"
-#include "platform/program_end.h"
-#include "platform/terminal/terminal_backend.h"
-#include "platform/page/text_page.h"
-#include "ui/lifecycle.h"
+#include "app/run_editor.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -33,12 +25,22 @@ constexpr const char* kHelp =
     "Space tags an area; in a field Left, Right, Home, End, Ins, Del, Backspace\n"
     "edit, Enter keeps and Esc restores. On leaving, \"Save Config ? [Y/N]\".\n"
     "\n"
+#ifdef _WIN32
+    "Paths are real DOS paths with drive letters; \\ and / both separate.\n"
+    "\n"
+    "Exit status: 0 after every ordinary end and every error screen; the error\n"
+    "number of a failing file operation (Windows' own, which are DOS's: 2 file\n"
+    "not found, 5 access denied, 32 sharing violation ...; 100 short record\n"
+    "read, 101 short record write, 203 out of memory); 2 for a bad argument or\n"
+    "no console; 129 when the console is closed;\n"
+#else
     "Paths are DOS paths on one drive C:, whose root is /; \\ and / both separate,\n"
     "and names are found without regard to case.\n"
     "\n"
     "Exit status: 0 after every ordinary end and every error screen; the error\n"
     "number of a failing file operation (errno, 100 short record read, 101 short\n"
     "record write, 203 out of memory); 2 for a bad argument or no usable terminal;\n"
+#endif
     "70 for an internal error; 75 when another dvcfg is editing the same DV.CFG\n"
     "(nothing is touched);\n"
     "128 + the signal's number when ended by a signal. --print: 0 when printed\n"
@@ -49,61 +51,13 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file size limit makes a write fail with EFBIG, which the I/O check
-  // reports like any other failure, the old DV.CFG whole, instead of a death
-  // by SIGXFSZ that would leave the terminal raw.
-  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::fputs("dvcfg 1.30\n", stdout);
-      return 0;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return platform::WriteStandardOutput(kHelp) == 0 ? 0 : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+      return platform::WriteStandardOutput("dvcfg 1.30\n") == 0 ? 0 : 1;
     if (argc == 2 && std::strcmp(argv[1], "--print") == 0) return app::PrintConfig();
-    std::fputs(kUsage, stderr);
+    platform::WriteStandardError(kUsage);
     return 2;
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("dvcfg: standard input and output must be a terminal\n", stderr);
-    return 2;
-  }
-
-  // Refused before the terminal is taken over: another editor on DV.CFG, or
-  // a start-up directory that cannot be held.
-  try {
-    ui::ClaimStart();
-  } catch (const platform::ProgramEnd& e) {
-    std::fprintf(stderr, "%s\n", e.report.c_str());
-    return e.exitCode;
-  }
-
-  platform::TerminalBackend terminal;
-  std::string why;
-  if (!terminal.Start(&why)) {
-    std::fprintf(stderr, "dvcfg: %s\n", why.c_str());
-    return 2;
-  }
-  platform::InstallBackend(&terminal);
-
-  platform::ProgramEnd end{70, "dvcfg: internal error", false};
-  try {
-    ui::RunEditor();
-  } catch (const platform::ProgramEnd& e) {
-    end = e;
-  } catch (const std::exception& e) {
-    end.report = std::string("dvcfg: internal error: ") + e.what();
-  }
-  terminal.Present();
-  terminal.Stop();
-  platform::InstallBackend(nullptr);
-
-  if (end.leaveScreen) {
-    std::fputs(platform::FinalScreenText(terminal.Utf8()).c_str(), stdout);
-    std::fflush(stdout);
-  }
-  if (!end.report.empty()) std::fprintf(stderr, "%s\n", end.report.c_str());
-  return end.exitCode;
+  return app::RunEditorOnScreen();
 }

@@ -1,8 +1,5 @@
 #include "app/print_config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +13,10 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "platform/files/dos_path.h"
-#include "platform/files/record_file.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/record_file.h"
+#include "platform/files/startup_directory.h"
+#include "platform/standard_streams.h"
 
 namespace app {
 namespace {
@@ -25,7 +24,8 @@ namespace {
 // Whatever is no regular file (a directory, a FIFO, a device) is not read,
 // and said so in these words.
 std::string ErrorText(int error) {
-  return error == EISDIR || error == platform::kNotARegularFile ? "not a regular file" : std::strerror(error);
+  return error == platform::kIsADirectory || error == platform::kNotARegularFile ? "not a regular file"
+                                                                                 : platform::SystemErrorText(error);
 }
 
 void Warn(const std::string& what) {
@@ -54,18 +54,18 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   const std::string shownPath = config::GlyphText(record.RaPath.View());
 
   // The directory is changed to find FILES.RA and changed back afterwards.
-  const int startup = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  platform::StartupDirectoryHandle startup;
+  const bool canReturn = startup.TakeCurrent() == 0;
   int error = platform::ChangeDosDirectory("\\");
   if (error == 0) error = platform::ChangeDosDirectory(record.RaPath.View());
   std::string bytes;
   int readError = 0;
   if (error == 0)
     readError = platform::ReadFileStart(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
-  if (startup >= 0) {
+  if (canReturn) {
     // Nothing is opened by name after this, so a failure to go back changes
     // nothing that is printed.
-    [[maybe_unused]] const int back = fchdir(startup);
-    ::close(startup);
+    [[maybe_unused]] const int back = startup.Return();
   }
 
   if (error != 0) {
@@ -94,7 +94,7 @@ int PrintConfig() {
   // whole record or defective.
   std::string bytes;
   const int error = platform::ReadFileStart(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
-  if (error == ENOENT) {
+  if (error == platform::kNoSuchFile) {
     std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
     return kPrintNoConfig;
   }
@@ -114,10 +114,9 @@ int PrintConfig() {
   if (AnyTag(record)) names = ReadAreaNames(record);
 
   const std::string text = config::ConfigText(record, names ? &*names : nullptr);
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    const int writeError = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "dvcfg: I/O error %d (%s) writing standard output\n", writeError, std::strerror(writeError));
+  if (const int writeError = platform::WriteStandardOutput(text)) {
+    std::fprintf(stderr, "dvcfg: I/O error %d (%s) writing standard output\n", writeError,
+                 platform::SystemErrorText(writeError).c_str());
     return writeError;
   }
   return 0;

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "config/config_record.h"
-#include "platform/files/file_locks.h"
 #include "platform/files/durable_save.h"
+#include "platform/files/file_errors.h"
+#include "platform/files/file_locks.h"
 #include "platform/files/record_file.h"
 #include "platform/program_end.h"
 
@@ -34,7 +35,7 @@ namespace {
 // An open that fails for want of the right to write, where reading is
 // allowed: a sound file on a read-only disk or with read-only rights.
 bool ReadableButNotWritable(int error) {
-  if (error != EACCES && error != EPERM && error != EROFS && error != ETXTBSY) return false;
+  if (!platform::IsWriteRefusal(error)) return false;
   platform::RecordFile probe;
   return probe.Open(kConfigFileName, kConfigRecordSize, platform::Access::kRead) == 0;
 }
@@ -44,7 +45,7 @@ bool ReadableButNotWritable(int error) {
 ReadFailure LoadConfig() {
   platform::RecordFile file;
   int error = file.Open(kConfigFileName, kConfigRecordSize);
-  if (error == ENOENT) {
+  if (error == platform::kNoSuchFile) {
     // DV.CFG only ever exists whole: a failed or killed creation leaves no
     // empty file that every later start would refuse as defective.
     const platform::FileResult made =
@@ -69,14 +70,14 @@ void SaveConfig() {
   platform::FileResult saved = platform::SaveFirstRecord(kConfigFileName, &ConfigRecord, kConfigRecordSize);
   // A DV.CFG that vanished while the editor ran is made again rather than
   // losing the edits the user just asked to save.
-  if (saved.error == ENOENT && saved.operation == "opening")
+  if (saved.error == platform::kNoSuchFile && saved.operation == "opening")
     saved = platform::CreateWithRecord(kConfigFileName, &ConfigRecord, kConfigRecordSize, "opening");
   platform::IoCheck(saved.error, saved.operation, kConfigFileName);
 }
 
 bool ClaimConfigFile(std::string& busyDirectory) {
   const int error = platform::LockFileDirectory(kConfigFileName, busyDirectory);
-  if (error == EWOULDBLOCK) return false;
+  if (error == platform::kLockedByOther) return false;
   platform::IoCheck(error, "locking the directory of", kConfigFileName);
   return true;
 }

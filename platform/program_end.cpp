@@ -1,7 +1,6 @@
 #include "platform/files/file_errors.h"
 #include "platform/program_end.h"
 
-#include <cstring>
 
 namespace platform {
 
@@ -12,7 +11,7 @@ std::string IoErrorText(int error) {
     case kShortRecordRead: return "record read found too few bytes";
     case kShortRecordWrite: return "record write could not write all bytes";
     case kOutOfMemory: return "out of memory";
-    default: return std::strerror(error);
+    default: return SystemErrorText(error);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/files/text_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,16 +32,14 @@ int TextFile::Open(std::string_view dosName) {
 int TextFile::Peek() {
   if (ended_) return -1;
   if (pos_ == fill_) {
-    ssize_t n;
-    do n = ::read(fd_, buffer_.data(), buffer_.size());
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      if (n < 0) error_ = errno;
+    std::size_t n = 0;
+    if (const int e = ReadUpTo(fd_, buffer_.data(), buffer_.size(), n)) error_ = e;
+    if (n == 0) {
       ended_ = true;
       return -1;
     }
     pos_ = 0;
-    fill_ = static_cast<std::size_t>(n);
+    fill_ = n;
   }
   if (buffer_[pos_] == 26) {
     ended_ = true;

@@ -1,0 +1,10 @@
+#pragma once
+// The editor's run on the screen of the system: the terminal on Linux, the
+// console on Windows. Each system's file takes the screen over, runs the
+// editor, gives the screen back and leaves the final text in the shell.
+namespace app {
+
+// The exit status of the run.
+int RunEditorOnScreen();
+
+}  // namespace app

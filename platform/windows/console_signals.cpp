@@ -1,0 +1,88 @@
+#include "platform/windows/console_signals.h"
+
+namespace platform {
+
+namespace {
+
+SavedConsole saved;
+bool armed = false;
+
+CRITICAL_SECTION& ConsoleLock() {
+  static CRITICAL_SECTION lock = [] {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    return section;
+  }();
+  return lock;
+}
+
+// The user's buffer back to its size and window; a window larger than the
+// editor's buffer can only come after the buffer, a smaller one before it.
+void PutBackSizes(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  if (!SetConsoleScreenBufferSize(out, info.dwSize)) {
+    SetConsoleWindowInfo(out, TRUE, &info.srWindow);
+    SetConsoleScreenBufferSize(out, info.dwSize);
+  }
+  SetConsoleWindowInfo(out, TRUE, &info.srWindow);
+}
+
+void GiveBack() {
+  if (!armed) return;
+  armed = false;
+  SetConsoleMode(saved.input, saved.inputMode);
+  if (saved.page != saved.output) {
+    SetConsoleActiveScreenBuffer(saved.output);
+    CloseHandle(saved.page);
+  } else {
+    SetConsoleTextAttribute(saved.output, saved.info.wAttributes);
+    SetConsoleMode(saved.output, saved.outputMode);
+  }
+  PutBackSizes(saved.output, saved.info);
+  SetConsoleCursorInfo(saved.output, &saved.cursor);
+}
+
+BOOL WINAPI OnControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      // The PC program's Ctrl-Break check is off: these are keys, and the
+      // key event that comes with them is read as such.
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      RestoreConsole();
+      ExitProcess(kConsoleClosedExit);
+    default: return FALSE;
+  }
+}
+
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
+  RestoreConsole();
+  return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+ConsoleHeld::ConsoleHeld() { EnterCriticalSection(&ConsoleLock()); }
+ConsoleHeld::~ConsoleHeld() { LeaveCriticalSection(&ConsoleLock()); }
+
+void ArmConsoleRestore(const SavedConsole& console) {
+  ConsoleHeld held;
+  saved = console;
+  armed = true;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  previousFilter = SetUnhandledExceptionFilter(OnCrash);
+}
+
+void RestoreConsole() {
+  ConsoleHeld held;
+  if (!armed) return;
+  GiveBack();
+  SetConsoleCtrlHandler(OnControl, FALSE);
+  SetUnhandledExceptionFilter(previousFilter);
+}
+
+}  // namespace platform
