@@ -31,6 +31,17 @@ void GiveBack() {
   armed = false;
   SetConsoleMode(saved.input, saved.inputMode);
   if (saved.page != saved.output) {
+    // The editor's buffer is blanked before the user's comes back: a console
+    // that only sends what changes (wine's on a terminal) then leaves no
+    // page behind.
+    CONSOLE_SCREEN_BUFFER_INFO page;
+    DWORD written;
+    if (GetConsoleScreenBufferInfo(saved.page, &page)) {
+      const DWORD cells = static_cast<DWORD>(page.dwSize.X) * static_cast<DWORD>(page.dwSize.Y);
+      FillConsoleOutputAttribute(saved.page, saved.info.wAttributes, cells, COORD{0, 0}, &written);
+      FillConsoleOutputCharacterW(saved.page, L' ', cells, COORD{0, 0}, &written);
+      SetConsoleCursorPosition(saved.page, saved.info.dwCursorPosition);
+    }
     SetConsoleActiveScreenBuffer(saved.output);
     CloseHandle(saved.page);
   } else {
