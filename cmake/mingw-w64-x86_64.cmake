@@ -3,10 +3,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-# The win32 thread model: nothing here needs POSIX threads, and without them
-# no libwinpthread DLL is drawn in.
-find_program(DVCFG_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++ REQUIRED)
-find_program(DVCFG_MINGW_CC NAMES x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-gcc REQUIRED)
+# The POSIX thread model, whose C++ library has std::mutex (GoogleTest needs
+# it); the static link takes winpthread in, so that no DLL of it is needed.
+find_program(DVCFG_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++ REQUIRED)
+find_program(DVCFG_MINGW_CC NAMES x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc REQUIRED)
 set(CMAKE_CXX_COMPILER ${DVCFG_MINGW_CXX})
 set(CMAKE_C_COMPILER ${DVCFG_MINGW_CC})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)

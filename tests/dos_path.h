@@ -2,13 +2,18 @@
 // The DOS form of a Linux path on the one drive C:, whose root is "/":
 // "/tmp/x/RA" is "C:\tmp\x\RA". One copy for the headless tests, the
 // end-to-end tests and the fuzz targets, which all hand the editor paths of
-// their scratch directories.
+// their scratch directories. On Windows the path itself, with backslashes.
 #include <string>
 
 namespace test_paths {
 
 inline std::string DosPath(const std::string& linuxPath) {
+#ifdef _WIN32
+  // On Windows the path is a DOS path already.
+  std::string dos = linuxPath;
+#else
   std::string dos = "C:" + linuxPath;
+#endif
   for (char& c : dos)
     if (c == '/') c = '\\';
   return dos;

@@ -1,10 +1,15 @@
 #include "harness.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,10 +25,27 @@ namespace fs = std::filesystem;
 
 TempBbs::TempBbs() {
   previous_ = fs::current_path().string();
+#ifdef _WIN32
+  // A fresh name in a folder at the root of the temporary directory's drive:
+  // paths as short as /tmp's, which the screens' tests of row lengths
+  // assume.
+  static unsigned serial = 0;
+  const fs::path base = fs::temp_directory_path().root_path() / "dvcfg-tests";
+  fs::create_directories(base);
+  for (;;) {
+    const fs::path candidate =
+        base / (std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.string();
+      break;
+    }
+  }
+#else
   char pattern[] = "/tmp/dvcfg-test-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   chmod(path_.c_str(), 0777);
+#endif
   fs::current_path(path_);
 }
 
@@ -132,6 +154,7 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
+#ifndef _WIN32
 int RunAsNobody(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -142,5 +165,7 @@ int RunAsNobody(const std::function<int()>& fn) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+#endif
 
 }  // namespace testing_support

@@ -13,7 +13,8 @@
 
 namespace testing_support {
 
-// A fresh directory under /tmp, open to every user, made current for the
+// A fresh directory under /tmp (the user's temporary directory on Windows),
+// open to every user, made current for the
 // test's length; removed with everything in it afterwards, and the previous
 // current directory restored.
 class TempBbs {
@@ -63,8 +64,10 @@ std::vector<unsigned char> DefaultRecordBytes();
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
 using test_paths::DosPath;
 
+#ifndef _WIN32
 // Runs fn in a child process under the unprivileged user "nobody" and returns
 // the child's exit status (for permission tests that root would not feel).
 int RunAsNobody(const std::function<int()>& fn);
+#endif
 
 }  // namespace testing_support

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -200,7 +204,11 @@ TEST(AreaReader, PathFormsThatReachTheDirectory) {
   s.Write(FilesRa(RaLayout::k1xx, {"Plain"}));
   // A decoy where a relative path would land if it were taken from the
   // start-up directory instead of the root.
+#ifdef _WIN32
+  const std::string relative = DosPath(s.raDir).substr(3);  // "dvcfg-tests\N\RA"
+#else
   const std::string relative = s.raDir.substr(1);  // "tmp/dvcfg-test-XXXXXX/RA"
+#endif
   fs::create_directories(s.bbs.File(relative));
   WriteFileBytes(s.bbs.File(relative) + "/FILES.RA", FilesRa(RaLayout::k1xx, {"Decoy"}));
 
@@ -208,13 +216,22 @@ TEST(AreaReader, PathFormsThatReachTheDirectory) {
     std::string path;
     std::string first;
   };
+#ifdef _WIN32
+  std::string forward = DosPath(s.raDir);
+  for (char& c : forward)
+    if (c == '\\') c = '/';
+  const std::string relativeDos = DosPath(s.raDir).substr(0, 2) + relative;
+#else
+  const std::string forward = "C:" + s.raDir;
+  const std::string relativeDos = DosPath(relative);
+#endif
   const Case cases[] = {
       {DosPath(s.raDir), "Plain"},
       {"c:" + DosPath(s.raDir).substr(2), "Plain"},
       {DosPath(s.raDir).substr(2), "Plain"},           // no drive: from the root
-      {DosPath(relative), "Plain"},                    // "C:tmp\..." from the drive's current directory, the root
-      {DosPath(relative).substr(2), "Plain"},          // "tmp\..." from the root, whatever the start-up directory
-      {"C:" + s.raDir, "Plain"},                       // forward slashes
+      {relativeDos, "Plain"},                          // "C:tmp\..." from the drive's current directory, the root
+      {relativeDos.substr(2), "Plain"},                // "tmp\..." from the root, whatever the start-up directory
+      {forward, "Plain"},                              // forward slashes
       {DosPath(s.raDir) + "   ", "Plain"},             // trailing blanks
       {Upper(DosPath(sub)), "Lower-case file"},        // C:\TMP\...\BBS\RA finds .../BBS/Ra, FILES.RA finds files.ra
   };
@@ -276,15 +293,25 @@ TEST(AreaReader, AFileThatCannotBeOpenedIsError3) {
   expectError3("a directory of that name", path);
   fs::remove(s.raDir + "/FILES.RA");
 
-  // Another program holds it open for writing (an exclusive lock).
+  // Another program holds it open for writing (an exclusive lock; on
+  // Windows an open for writing, which deny-write refuses).
   s.Write(FilesRa(RaLayout::k1xx, {"Locked"}));
+#ifdef _WIN32
+  const HANDLE writer = CreateFileW(std::filesystem::path(s.raDir + "/FILES.RA").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  expectError3("open for writing elsewhere", path);
+  CloseHandle(writer);
+#else
   const int fd = open((s.raDir + "/FILES.RA").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   expectError3("locked by a writer", path);
   close(fd);
+#endif
 }
 
+#ifndef _WIN32
 // FILES.RA is only read, so a read-only one (Remote-Access's own files often
 // are, for the BBS's users) is read like any other.
 TEST(AreaReader, AReadOnlyFileIsReadForAnOrdinaryUser) {
@@ -298,6 +325,7 @@ TEST(AreaReader, AReadOnlyFileIsReadForAnOrdinaryUser) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(AreaReader, AFailingReturnToTheStartupDirectoryEndsThroughTheIoCheck) {
   RaSetup s;

@@ -86,6 +86,7 @@ TEST(ConfigFile, ADirectoryNamedDvCfgGivesErrorOne) {
   EXPECT_TRUE(std::filesystem::is_directory(bbs.File("DV.CFG")));
 }
 
+#ifndef _WIN32
 TEST(ConfigFile, AnUnreadableFileGivesErrorOne) {
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), DefaultRecordBytes());
@@ -96,6 +97,7 @@ TEST(ConfigFile, AnUnreadableFileGivesErrorOne) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(ConfigFile, ANameInAnotherCaseIsFound) {
   TempBbs bbs;
@@ -104,7 +106,10 @@ TEST(ConfigFile, ANameInAnotherCaseIsFound) {
   WriteFileBytes(bbs.File("dv.cfg"), bytes);
   RunHeadless(AnswerAfterTitle('y'));
   EXPECT_EQ(config::ConfigRecord.DaysBack.Get(), 7);
-  EXPECT_FALSE(std::filesystem::exists(bbs.File("DV.CFG")));
+  // Still the one file, under its own name.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(bbs.Path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"dv.cfg"});
 }
 
 TEST(ConfigFile, AFileRemovedWhileTheEditorRunsIsWrittenAgainOnSave) {
@@ -123,6 +128,8 @@ TEST(ConfigFile, AFileRemovedWhileTheEditorRunsIsWrittenAgainOnSave) {
   EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), expected);
 }
 
+#ifndef _WIN32
+// (Windows does not let a process remove its current directory.)
 TEST(ConfigFile, ASaveThatCannotCreateTheFileEndsThroughTheIoCheck) {
   TempBbs bbs;
   const std::string gone = bbs.File("gone");
@@ -135,6 +142,7 @@ TEST(ConfigFile, ASaveThatCannotCreateTheFileEndsThroughTheIoCheck) {
   EXPECT_EQ(r.exitCode, ENOENT);
   EXPECT_EQ(r.report, "dvcfg: I/O error 2 (No such file or directory) opening DV.CFG");
 }
+#endif
 
 TEST(ConfigFile, TagOfArea3InList2IsOffset381) {
   TempBbs bbs;

@@ -103,7 +103,7 @@ TEST_F(DesignFiles, EveryLoadStartsAfreshAndNamesIgnoreCase) {
 TEST(DesignFileErrors, AFileThatCannotBeOpenedEndsThroughErrorNineAfterSaving) {
   for (const bool directory : {false, true}) {
     TempBbs bbs;
-    if (directory) mkdir(bbs.File("area.cfg").c_str(), 0755);  // opens, but reads no text
+    if (directory) std::filesystem::create_directory(bbs.File("area.cfg"));  // opens, but reads no text
     const RunResult r = RunHeadless({}, [&] {
       platform::StartupDirectory.Take(bbs.Path());
       config::SetDefaultConfig();

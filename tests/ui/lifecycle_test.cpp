@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/files/file_errors.h"
 #include "platform/files/startup_directory.h"
 #include "harness.h"
 #include "platform/page/console.h"
@@ -198,9 +199,10 @@ TEST(Lifecycle, IoFailureReportsTheNumberAndEndsWithIt) {
     platform::StartupDirectory.Take("/nonexistent-dvcfg-dir");
     ui::ShowErrorScreen(9);
   });
-  EXPECT_EQ(r.exitCode, ENOENT);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_FALSE(r.leaveScreen);
-  EXPECT_EQ(r.report, "dvcfg: I/O error 2 (No such file or directory) changing to /nonexistent-dvcfg-dir");
+  // The system's own words for its error 2 (file not found on Windows).
+  EXPECT_EQ(r.report, "dvcfg: I/O error 2 (" + platform::SystemErrorText(2) + ") changing to /nonexistent-dvcfg-dir");
 }
 
 }  // namespace

@@ -448,8 +448,12 @@ TEST(MalformedInputs, EachEndsAsItShouldAndChangesOnlyWhatItMay) {
 
     Outcome outcome;
     if (c.asNobody) {
+#ifdef _WIN32
+      continue;  // Windows has no such user to become
+#else
       const int status = RunAsNobody([&] { return static_cast<int>(Observe(RunHeadless(c.keys))); });
       outcome = static_cast<Outcome>(status);
+#endif
     } else {
       outcome = Observe(RunHeadless(c.keys));
       if (outcome == c.outcome && c.check) c.check();
