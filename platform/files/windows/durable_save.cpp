@@ -90,6 +90,10 @@ bool ReplaceUnsupported(int error) {
          error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
+// Whether ReplaceFileW failed because another program holds the file open
+// without sharing its deletion; both files are then unchanged.
+bool KeptByAnother(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED; }
+
 }  // namespace
 
 FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::size_t size) {
@@ -141,12 +145,27 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
     // time and short name; the rename is the fallback.
     const std::wstring target = WideOfUtf8(place.directory + place.name);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (!ReplaceFileW(target.c_str(), tmpPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    if (ReplaceFileW(target.c_str(), tmpPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      // Given back where a system's replacement does not keep them (wine's).
+      if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(target.c_str()) != attributes)
+        SetFileAttributesW(target.c_str(), attributes);
+    } else {
       const int e = LastError();
-      if (!ReplaceUnsupported(e)) {
+      if (ReplaceUnsupported(e)) {
+        if (const int moved = MoveOver(tmpPath, target, attributes)) r = {moved, "replacing"};
+      } else if (KeptByAnother(e)) {
+        // Another program has the file open, sharing reading and writing
+        // but not its replacement: both files are as they were, and the
+        // record goes in place, as that program allows.
+        DeleteFileW(tmpPath.c_str());
+        if (const int reopened = OpenShared(name, GENERIC_READ | GENERIC_WRITE, ShareModeInForce(), old.fd))
+          return {reopened, "opening"};
+        const FileResult inPlace = WriteInPlace(old.fd, record, size);
+        if (inPlace.error != 0) return inPlace;
+        if (const int closed = old.Close()) return {closed, "closing"};
+        return {};
+      } else {
         r = {e, "replacing"};
-      } else if (const int moved = MoveOver(tmpPath, target, attributes)) {
-        r = {moved, "replacing"};
       }
     }
   }
