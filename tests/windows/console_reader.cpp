@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "console_reader: cannot read the buffer (%lu)\n", static_cast<unsigned long>(GetLastError()));
     return 1;
   }
-  std::fprintf(stderr, "raw %04x %04x %04x %04x\n", cells[0].Char.UnicodeChar, cells[0].Attributes, cells[1].Char.UnicodeChar, cells[1].Attributes);
   CONSOLE_CURSOR_INFO cursor{};
   GetConsoleCursorInfo(out, &cursor);
   std::string text;
