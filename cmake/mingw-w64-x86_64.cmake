@@ -22,3 +22,4 @@ find_program(DVCFG_WINE NAMES wine)
 if(DVCFG_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${DVCFG_WINE})
 endif()
+
