@@ -51,13 +51,18 @@ start() {  # NAME DIR COMMAND...
     tmux -L "$sock" set -g status off
   fi
 }
+# The characters of the screen; with colours (-e) where only a change is
+# looked for: a highlight that moves changes no character. Only the
+# characters are compared between the two, as wine's terminal output drops
+# some backgrounds.
 screen_of() { tmux -L "$sock" capture-pane -p -t "$1"; }
+looks_of() { tmux -L "$sock" capture-pane -p -e -t "$1"; }
 # Waits until the screen of NAME shows something other than BEFORE and then
 # stays the same for a moment; prints it.
 settle() {  # NAME BEFORE
   local name=$1 before=$2 now last="" steady=0
   for _ in $(seq 1 150); do
-    now=$(screen_of "$name")
+    now=$(looks_of "$name")
     if [ "$now" != "$before" ] && [ -n "${now//[[:space:]]/}" ]; then
       if [ "$now" = "$last" ]; then
         steady=$((steady + 1))
@@ -71,6 +76,7 @@ settle() {  # NAME BEFORE
   done
   printf '%s' "$now"
 }
+
 # The exit status NAME's program ended with, once it has.
 exit_of() {
   for _ in $(seq 1 100); do
@@ -97,9 +103,12 @@ step() {  # TITLE KEYS...
   # Every step changes the screen: one that stays is a run that hangs.
   [ "$linux_screen" != "$linux_before" ] || fail "$title: the Linux screen did not change"
   [ "$windows_screen" != "$windows_before" ] || fail "$title: the Windows screen did not change"
-  if [ "$linux_screen" != "$windows_screen" ]; then
+  local linux_text windows_text
+  linux_text=$(screen_of linux)
+  windows_text=$(screen_of windows)
+  if [ "$linux_text" != "$windows_text" ]; then
     fail "$title: the screens differ"
-    diff <(printf '%s\n' "$linux_screen") <(printf '%s\n' "$windows_screen") >&2 || true
+    diff <(printf '%s\n' "$linux_text") <(printf '%s\n' "$windows_text") >&2 || true
   fi
 }
 
@@ -132,7 +141,7 @@ expect_cursor() {  # TITLE DUMP VISIBLE [X Y]
 
 # The title screen: the desktop light grey, the box light blue on blue with
 # its texts, its shadow dark grey; no cursor.
-[ "$linux_screen" = "$windows_screen" ] || fail "title: the screens differ"
+[ "$(screen_of linux)" = "$(screen_of windows)" ] || fail "title: the screens differ"
 dump=$(console_dump)
 grep -q '^size 80 25$' <<<"$dump" || fail "the console is not 80 x 25: $(grep '^size' <<<"$dump")"
 expect_attrs title "$dump" 1 1 70 2 2 70 30 8 19 31 10 17 31 11 1e 31 13 1f 51 9 08 52 16 08 32 16 08
@@ -204,7 +213,7 @@ tmux -L "$sock" send-keys -t locked Down Down Enter
 screen=$(settle locked "$screen")
 tmux -L "$sock" send-keys -t locked Enter
 screen=$(settle locked "$screen")
-grep -q 'Unable to read FILES.RA from directory' <<<"$screen" || fail "a held FILES.RA: $screen"
+screen_of locked | grep -q 'Unable to read FILES.RA from directory' || fail "a held FILES.RA: $screen"
 [ "$(exit_of locked)" = 0 ] || fail "error screen 3 ended with $(exit_of locked)"
 tmux -L "$sock" kill-session -t holder
 tmux -L "$sock" kill-session -t locked
