@@ -14,14 +14,20 @@ sock=dvcfg-wine-bench-$$
 trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 now_ms() { date +%s%3N; }
-screen_of() { tmux -L "$sock" capture-pane -p -t bench; }
-# Milliseconds until the screen holds TEXT (or has changed from BEFORE).
+# The screen with its colours: a highlight that moves changes no character.
+screen_of() { tmux -L "$sock" capture-pane -p -e -t bench; }
+# Milliseconds since START until the screen holds TEXT, or has changed from
+# BEFORE; after 20 s the wait gives up.
 wait_for() {  # START TEXT
-  until screen_of | grep -qF -- "$2"; do :; done
+  until screen_of | grep -qF -- "$2"; do
+    [ $(($(now_ms) - $1)) -lt 20000 ] || { echo "windows_bench: no \"$2\"" >&2; exit 1; }
+  done
   echo $(($(now_ms) - $1))
 }
 wait_change() {  # START BEFORE
-  until [ "$(screen_of)" != "$2" ]; do :; done
+  until [ "$(screen_of)" != "$2" ]; do
+    [ $(($(now_ms) - $1)) -lt 20000 ] || { echo "windows_bench: the screen does not change" >&2; exit 1; }
+  done
   echo $(($(now_ms) - $1))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -29,15 +35,16 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 measure() {  # NAME COMMAND...
   local name=$1
   shift
-  : > "$work/$name.start"
-  : > "$work/$name.key"
+  local starts="$work/starts" keys="$work/keys"
+  : > "$starts"
+  : > "$keys"
   for run in $(seq 1 "$runs"); do
     rm -rf "$work/bbs" && mkdir "$work/bbs"
     local t0
     t0=$(now_ms)
     tmux -L "$sock" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$work/bbs" "$*; sleep 60"
     tmux -L "$sock" set -g status off >/dev/null
-    wait_for "$t0" "[Configuration]" >> "$work/$name.start"
+    wait_for "$t0" "[Configuration]" >> "$starts"
     tmux -L "$sock" send-keys -t bench a
     wait_for "$(now_ms)" "Help Box" > /dev/null
     sleep 0.3
@@ -46,13 +53,13 @@ measure() {  # NAME COMMAND...
       before=$(screen_of)
       t=$(now_ms)
       tmux -L "$sock" send-keys -t bench "$key"
-      wait_change "$t" "$before" >> "$work/$name.key"
+      wait_change "$t" "$before" >> "$keys"
       sleep 0.05
     done
     tmux -L "$sock" kill-server
     : "$run"
   done
-  printf '%-28s %8s ms %12s ms\n' "$name" "$(median < "$work/$name.start")" "$(median < "$work/$name.key")"
+  printf '%-28s %8s ms %12s ms\n' "$name" "$(median < "$starts")" "$(median < "$keys")"
 }
 
 # The wine server and prefix are up before the first start is timed.
