@@ -712,26 +712,48 @@ TEST(SignalDuringSave, TakesTheTemporaryFileAlong) {
   EXPECT_TRUE(run.Restored());
 }
 
-// Window-size changes each directly followed by a stop, at the main menu:
-// the program neither crashes nor loses the page.
+// The process's state letter in /proc (R, S, T, ...), or 0.
+char StateOf(pid_t pid) {
+  const auto stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat ? stat->rfind(')') : std::string::npos;
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
+}
+
+// Window-size changes each directly followed by a stop, at the main menu,
+// under an interactive shell that stops the program and brings it back with
+// fg: the program neither crashes nor loses the page.
 TEST(StopDuringResize, TwoHundredTimesLeavesThePageWhole) {
   TempDir bbs;
   PtyTerminal t;
-  StartProgram(t, bbs.Path());
+  ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"PS1", "$ "}})) << t.Error();
+  ASSERT_TRUE(t.WaitForText("$", 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.SendKeys(std::string(kBinary) + "\r"));
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(TitleToMenu(t));
+  const pid_t program = ProgramOf(t);
+  ASSERT_GT(program, 0);
   std::vector<std::string> menu;
   for (int row = 1; row <= 25; ++row) menu.push_back(t.RowTextTrimmed(row));
   for (int i = 0; i < 200; ++i) {
     t.Resize(i % 2 ? 100 : 80, i % 2 ? 30 : 25);
-    ASSERT_TRUE(t.Signal(SIGTSTP)) << "ended at try " << i << ": " << *t.WaitForExit();
-    t.Pump(std::chrono::milliseconds(2));
+    ASSERT_EQ(kill(program, SIGTSTP), 0) << "gone at try " << i;
+    for (int wait = 0; wait < 5000 && StateOf(program) != 'T' && StateOf(program) != 0; ++wait)
+      t.Pump(std::chrono::milliseconds(1));
+    ASSERT_EQ(StateOf(program), 'T') << "not stopped at try " << i << "\n" << t.ScreenDump();
+    ASSERT_TRUE(t.SendKeys("fg\r"));
+    for (int wait = 0; wait < 5000 && StateOf(program) == 'T'; ++wait) t.Pump(std::chrono::milliseconds(1));
   }
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(300), std::chrono::seconds(20)));
-  ASSERT_TRUE(t.Running()) << *t.WaitForExit();
+  ASSERT_NE(StateOf(program), 0) << "the program ended\n" << t.ScreenDump();
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), menu[row - 1]) << "row " << row;
-  EXPECT_TRUE(LeaveWithoutSaving(t));
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("n"));
+  ASSERT_TRUE(t.WaitForText(kFarewell, 10s)) << t.ScreenDump();
+  for (int wait = 0; wait < 5000 && kill(program, 0) == 0; ++wait) t.Pump(std::chrono::milliseconds(1));
+  ASSERT_TRUE(t.SendKeys("exit\r"));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_TRUE(TerminalRestored(t));
 }
 
 // SIGKILL at random moments of saves, in place and by rename: DV.CFG is
