@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/files/save_temporary.h"
-#include "platform/terminal/kernel_signals.h"
 #include "platform/terminal/wake_pipe.h"
 
 namespace platform {
@@ -24,10 +23,6 @@ void SignalSafeBytes::Add(std::string_view more) {
 }
 
 namespace {
-
-// Reserved signals' actions from before the terminal was taken, as the
-// kernel holds them (the C library's sigaction cannot read them).
-KernelAction reservedPrevious[NSIG];
 
 // Writes the bytes as far as the terminal takes them without blocking.
 // Async-signal-safe: fcntl and write only.
@@ -222,9 +217,9 @@ void TakeReserved(int model) {
   KernelAction like;
   if (!KernelActionOf(model, like) || like.handler != OnDefaultEndSignal) return;
   for (int sig = FirstReservedSignal(); sig < EndOfReservedSignals(); ++sig) {
-    if (!KernelActionOf(sig, reservedPrevious[sig]) || reservedPrevious[sig].handler != SIG_DFL) continue;
-    KernelAction ours = like;
-    if (SetKernelAction(sig, ours)) terminalSignals.ourHandler[sig] = OnDefaultEndSignal;
+    KernelAction& previous = terminalSignals.previousReserved[sig];
+    if (!KernelActionOf(sig, previous) || previous.handler != SIG_DFL) continue;
+    if (SetKernelAction(sig, like)) terminalSignals.ourHandler[sig] = OnDefaultEndSignal;
   }
 }
 
@@ -233,7 +228,7 @@ void GiveBackReserved() {
     KernelAction current;
     if (terminalSignals.ourHandler[sig] != nullptr && KernelActionOf(sig, current) &&
         current.handler == terminalSignals.ourHandler[sig])
-      SetKernelAction(sig, reservedPrevious[sig]);
+      SetKernelAction(sig, terminalSignals.previousReserved[sig]);
     terminalSignals.ourHandler[sig] = nullptr;
   }
 }

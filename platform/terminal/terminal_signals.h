@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/terminal/kernel_signals.h"
+
 namespace platform {
 
 // Bytes a handler writes, kept where it can reach them without allocating.
@@ -51,6 +53,7 @@ struct TerminalSignals {
   // handler for it, so that the hand-back can tell whether ours is still in
   // place. Signals the C library reserves are kept at the kernel's level.
   struct sigaction previousAction[NSIG];
+  KernelAction previousReserved[NSIG];
   bool previousKept[NSIG] = {};
   void (*ourHandler[NSIG])(int) = {};
 };
