@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -604,6 +605,55 @@ TEST(TakenTemporaryName, ADirectoryOrAFifoThereDoesNotStopTheSave) {
     EXPECT_EQ(ListDir(bbs.Path()), (std::vector<std::string>{".dvcfg-save.tmp", "DV.CFG"}));
     EXPECT_TRUE(fifo ? S_ISFIFO(StatOf(taken).st_mode) : S_ISDIR(StatOf(taken).st_mode));
   }
+}
+
+// A real full file system (a small tmpfs, so root only): no room for the
+// new file, and the record goes in place, where it needs no new blocks.
+TEST(FullFileSystem, TheRecordGoesInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  TempDir top;
+  const std::string bbs = top.File("full");
+  ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
+  if (mount("tmpfs", bbs.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{bbs};
+  const std::string cfg = bbs + "/DV.CFG";
+  WriteFile(cfg, DefaultConfig() + kTail);
+  {
+    // Everything else the file system has goes to a filler.
+    const int fd = open((bbs + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(1024, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs);
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  const std::string old = std::string(3456, 'U') + kTail;
+  WriteFile(cfg, old);
+  {
+    const std::string probe = bbs + "/PROBE";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string page(4096, 'p');
+    const bool room = fd >= 0 && write(fd, page.data(), page.size()) > 0;
+    close(fd);
+    unlink(probe.c_str());
+    ASSERT_FALSE(room) << "the file system has room for a new file";
+  }
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("Y"));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_EQ(run.Status(), 0) << run.Stderr();
+  EXPECT_EQ(FileDifference(ReadFile(cfg), DefaultConfig() + kTail), "");
+  EXPECT_EQ(ListDir(bbs), (std::vector<std::string>{"DV.CFG", "FILLER"}));
 }
 
 // ---- Extended attributes and ACLs ----
