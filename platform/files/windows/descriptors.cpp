@@ -64,17 +64,21 @@ int OpenRegular(const std::string& name, int flags, int& fd) {
   return OpenShared(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, fd);
 }
 
-int WriteAll(int fd, const void* data, std::size_t size, int shortError) {
+int WriteAll(int fd, const void* data, std::size_t size, int shortError, std::size_t* written) {
   const auto* in = static_cast<const unsigned char*>(data);
   std::size_t put = 0;
-  while (put < size) {
+  int error = 0;
+  while (put < size && error == 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - put, 1u << 30));
     DWORD n = 0;
-    if (!WriteFile(HandleOf(fd), in + put, chunk, &n, nullptr)) return static_cast<int>(GetLastError());
-    if (n == 0) return shortError;
+    if (!WriteFile(HandleOf(fd), in + put, chunk, &n, nullptr))
+      error = static_cast<int>(GetLastError());
+    else if (n == 0)
+      error = shortError;
     put += n;
   }
-  return 0;
+  if (written != nullptr) *written = put;
+  return error;
 }
 
 int ReadUpTo(int fd, void* data, std::size_t size, std::size_t& got) {

@@ -22,17 +22,23 @@ namespace {
 // directory's identity on its volume, so that every path to the directory
 // (a drive letter, a UNC name, a SUBST drive, a junction) meets the same one.
 HANDLE ClaimHandle = nullptr;
+// The claimed directory, open (as a descriptor) while the claim is held.
+int ClaimedDirectory = -1;
 
-// The volume serial number and file index of a directory, as text.
-int IdentityOf(const std::string& directory, std::wstring& identity) {
+// The volume serial number and file index of a directory, as text; the
+// directory stays open in fd.
+int IdentityOf(const std::string& directory, std::wstring& identity, int& fd) {
   const HANDLE dir = CreateFileW(WideOfUtf8(directory).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(dir, &info);
   const int error = ok ? 0 : static_cast<int>(GetLastError());
-  CloseHandle(dir);
-  if (error != 0) return error;
+  if (error != 0) {
+    CloseHandle(dir);
+    return error;
+  }
+  if (AdoptHandle(dir, fd) != 0) fd = -1;
   wchar_t text[64];
   std::swprintf(text, 64, L"dvcfg-%08lx-%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
                 static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
@@ -53,7 +59,9 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   std::wstring identity;
   // A directory whose identity cannot be learnt is not claimed, as on a
   // system without locks.
-  if (IdentityOf(place.directory, identity) != 0) return 0;
+  int dir = -1;
+  if (IdentityOf(place.directory, identity, dir) != 0) return 0;
+  ClaimedDirectory = dir;
   // Seen by every session of the machine where that is allowed, else by
   // this one's.
   for (const wchar_t* scope : {L"Global\\", L"Local\\"}) {
@@ -62,6 +70,7 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
     const DWORD error = GetLastError();
     if (handle != nullptr && error == ERROR_ALREADY_EXISTS) {
       CloseHandle(handle);
+      ReleaseFileDirectoryLock();
       return kLockedByOther;
     }
     if (handle != nullptr) {
@@ -70,14 +79,20 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
     }
     // Another user's claim that this one may not open is a claim all the
     // same.
-    if (error == ERROR_ACCESS_DENIED) return kLockedByOther;
+    if (error == ERROR_ACCESS_DENIED) {
+      ReleaseFileDirectoryLock();
+      return kLockedByOther;
+    }
   }
   return 0;
 }
 
+int LockedDirectoryFd() { return ClaimHandle != nullptr ? ClaimedDirectory : -1; }
+
 void ReleaseFileDirectoryLock() {
   if (ClaimHandle != nullptr) CloseHandle(ClaimHandle);
   ClaimHandle = nullptr;
+  CloseDescriptor(ClaimedDirectory);
 }
 
 }  // namespace platform
