@@ -52,12 +52,29 @@ void GiveBack() {
   SetConsoleCursorInfo(saved.output, &saved.cursor);
 }
 
+// The key of a Ctrl-C or Ctrl-Break that came as a signal, put into the
+// console's input for the editor to read. Ctrl-Break always comes so;
+// Ctrl-C only where the console does not leave it to the raw input (wine's
+// on a terminal), since the editor reads the console unprocessed.
+void TypeControlKey(DWORD event) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  key.bKeyDown = TRUE;
+  key.wRepeatCount = 1;
+  key.wVirtualKeyCode = event == CTRL_BREAK_EVENT ? VK_CANCEL : 'C';
+  key.uChar.UnicodeChar = 3;
+  key.dwControlKeyState = LEFT_CTRL_PRESSED;
+  DWORD written;
+  WriteConsoleInputW(saved.input, &record, 1, &written);
+}
+
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      // The PC program's Ctrl-Break check is off: these are keys, and the
-      // key event that comes with them is read as such.
+      // The PC program's Ctrl-Break check is off: these are keys.
+      if (armed) TypeControlKey(event);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

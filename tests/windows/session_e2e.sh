@@ -147,7 +147,8 @@ grep -q '^size 80 25$' <<<"$dump" || fail "the console is not 80 x 25: $(grep '^
 expect_attrs title "$dump" 1 1 70 2 2 70 30 8 19 31 10 17 31 11 1e 31 13 1f 51 9 08 52 16 08 32 16 08
 expect_cursor title "$dump" 0
 
-step "main menu" a
+# Ctrl-C is a key on both: it ends the title's wait, not the program.
+step "main menu" C-c
 dump=$(console_dump)
 # The highlighted entry and the help box.
 expect_attrs "main menu" "$dump" 4 4 "$(attr_at "$dump" 4 4)"

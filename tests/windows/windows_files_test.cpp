@@ -79,6 +79,15 @@ TEST(WindowsSave, AHardLinkedFileIsWrittenInPlaceSoThatEveryNameShowsIt) {
   EXPECT_TRUE(ReadFileBytes(s.bbs.File("other/DV.CFG")) == s.Expected());
 }
 
+TEST(WindowsSave, WhatAKilledSaveLeftIsClearedUnderTheClaim) {
+  SavedBbs s;
+  WriteFileBytes(s.bbs.File(".dvcfg-save.tmp"), {1, 2, 3});
+  std::string busy;
+  ASSERT_TRUE(config::ClaimConfigFile(busy));
+  platform::ReleaseFileDirectoryLock();
+  EXPECT_EQ(Names(s.bbs.Path()), std::vector<std::string>{"DV.CFG"});
+}
+
 // Each fault ends the save through the I/O check with Windows' own error
 // number, which is DOS's, and leaves DV.CFG as it was.
 TEST(WindowsSave, FaultsEndWithTheSystemsNumberAndLeaveTheOldFile) {
