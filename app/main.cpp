@@ -1,4 +1,5 @@
 // dvcfg: the configuration editor of Dorvandine 1.30.
+#include <cstdlib>
 #include <cstring>
 
 #include "app/print_config.h"
@@ -50,11 +51,47 @@ constexpr const char* kHelp =
 
 }  // namespace
 
+namespace {
+
+#ifdef _WIN32
+// Windows has real drive letters: a drive table would have nothing to map,
+// and one given is refused rather than silently ignored.
+bool RefuseDriveTable(int argc, char** argv, bool editorOrPrint) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--drive", 7) == 0 && (argv[i][7] == '\0' || argv[i][7] == '=')) {
+      platform::WriteStandardError(
+          "dvcfg: --drive has no use on Windows: DOS paths are Windows paths, with its own drive letters\n");
+      return true;
+    }
+  }
+  const char* drives = std::getenv("DVCFG_DRIVES");
+  if (editorOrPrint && drives != nullptr && *drives != '\0') {
+    platform::WriteStandardError(
+        "dvcfg: DVCFG_DRIVES has no use on Windows: DOS paths are Windows paths, with its own drive letters; "
+        "unset it\n");
+    return true;
+  }
+  return false;
+}
+#else
+bool RefuseDriveTable(int, char**, bool) { return false; }
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+  const bool version = argc == 2 && std::strcmp(argv[1], "--version") == 0;
+  if (RefuseDriveTable(argc, argv, !help && !version)) return 2;
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return platform::WriteStandardOutput(kHelp) == 0 ? 0 : 1;
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-      return platform::WriteStandardOutput("dvcfg 1.30\n") == 0 ? 0 : 1;
+    if (help) {
+      platform::WriteStandardOutput(kHelp);
+      return 0;
+    }
+    if (version) {
+      platform::WriteStandardOutput("dvcfg 1.30\n");
+      return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--print") == 0) return app::PrintConfig();
     platform::WriteStandardError(kUsage);
     return 2;

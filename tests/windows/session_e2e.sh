@@ -16,7 +16,7 @@ work=$(mktemp -d /tmp/dvcfg-wine-e2e-XXXXXX)
 sock=dvcfg-wine-e2e-$$
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -186,6 +186,31 @@ if ! cmp -s "$work/linux/DV.CFG" "$work/windows/DV.CFG"; then
 fi
 tmux -L "$sock" kill-session -t linux
 tmux -L "$sock" kill-session -t windows
+
+# --print and --help redirected: the same UTF-8 text as on Linux, LF line
+# ends, the areas of the shared FILES.RA named.
+(cd "$work/linux" && "$linux_dvcfg" --print) > "$work/linux.print"
+(cd "$work/windows" && "$wine" "$windows_dvcfg" --print) > "$work/windows.print" ||
+  fail "--print ended with $?"
+cmp -s "$work/linux.print" "$work/windows.print" || {
+  fail "--print differs"
+  diff "$work/linux.print" "$work/windows.print" >&2 || true
+}
+grep -q 'List 2 Area 2 = Utilities' "$work/windows.print" || fail "--print names no area"
+"$wine" "$windows_dvcfg" --help > "$work/help" || fail "--help ended with $?"
+grep -q '^Paths are real DOS paths with drive letters' "$work/help" || fail "--help: $(head -3 "$work/help")"
+# A drive table has nothing to map on Windows: refused, nothing touched.
+for how in "--drive C=/srv" "DVCFG_DRIVES"; do
+  if [ "$how" = DVCFG_DRIVES ]; then
+    status=0
+    (cd "$work/windows" && DVCFG_DRIVES='C=/srv' "$wine" "$windows_dvcfg" --print) > /dev/null 2> "$work/drive.err" || status=$?
+  else
+    status=0
+    (cd "$work/windows" && "$wine" "$windows_dvcfg" $how) > /dev/null 2> "$work/drive.err" || status=$?
+  fi
+  [ "$status" = 2 ] || fail "$how ended with $status, not 2"
+  grep -q 'has no use on Windows' "$work/drive.err" || fail "$how: $(cat "$work/drive.err")"
+done
 
 # A second editor on the same DV.CFG is refused before it takes the console
 # and touches nothing.
