@@ -220,7 +220,9 @@ settle first "" >/dev/null
 start second "$work/windows" "$wine" "$windows_dvcfg" "2> '$work/second.err'"
 status=$(exit_of second)
 [ "$status" = 75 ] || fail "a second editor ended with $status, not 75: $(cat "$work/second.err")"
-grep -q 'is being edited by another dvcfg' "$work/second.err" || fail "the second editor said: $(cat "$work/second.err")"
+shown_dir="Z:$(printf '%s' "$work/windows" | tr / '\\')"
+grep -qxF "dvcfg: DV.CFG in $shown_dir is being edited by another dvcfg" "$work/second.err" ||
+  fail "the second editor said: $(cat "$work/second.err")"
 cmp -s "$work/before.cfg" "$work/windows/DV.CFG" || fail "the second editor changed DV.CFG"
 tmux -L "$sock" kill-session -t second
 tmux -L "$sock" kill-session -t first

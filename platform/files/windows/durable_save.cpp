@@ -149,8 +149,19 @@ FileResult SaveFirstRecord(std::string_view dosName, const void* record, std::si
       // Given back where a system's replacement does not keep them (wine's).
       if (attributes != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(target.c_str()) != attributes)
         SetFileAttributesW(target.c_str(), attributes);
+    } else if (const int e = LastError(); GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                                          GetFileAttributesW(tmpPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // The old file went but the new one did not take its name (what
+      // ReplaceFileW may leave when the last rename fails): the new one,
+      // whole and flushed, is put in its place, so that DV.CFG is never
+      // missing.
+      if (MoveFileExW(tmpPath.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), attributes);
+      } else {
+        r = {e, "replacing"};
+        return r;  // the new file stays under its temporary name: the only copy
+      }
     } else {
-      const int e = LastError();
       if (ReplaceUnsupported(e)) {
         if (const int moved = MoveOver(tmpPath, target, attributes)) r = {moved, "replacing"};
       } else if (KeptByAnother(e)) {

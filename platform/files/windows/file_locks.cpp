@@ -46,6 +46,17 @@ int IdentityOf(const std::string& directory, std::wstring& identity, int& fd) {
   return 0;
 }
 
+// A path as the user writes it: without the \\?\ of a final path, nor a
+// trailing backslash past a root.
+std::string ShownPath(std::string path) {
+  if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+    path = "\\\\" + path.substr(8);
+  else if (path.rfind("\\\\?\\", 0) == 0)
+    path = path.substr(4);
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 int LockFileDirectory(std::string_view dosName, std::string& directory) {
@@ -55,7 +66,7 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WideOfUtf8(name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) PlaceOf(name, place);
   if (place.directory == ".") GetCurrentDirectory(place.directory);
-  directory = place.directory;
+  directory = ShownPath(place.directory);
   std::wstring identity;
   // A directory whose identity cannot be learnt is not claimed, as on a
   // system without locks.

@@ -17,6 +17,9 @@ void RemoveSaveLeftovers(int dir) {
   if (n == 0 || n >= path.size()) return;
   path.resize(n);
   if (path.back() != L'\\') path += L'\\';
+  // Where DV.CFG itself is missing, the leftover may be the only copy of
+  // the last save: it is left for the user.
+  if (GetFileAttributesW((path + L"DV.CFG").c_str()) == INVALID_FILE_ATTRIBUTES) return;
   path += L".dvcfg-save.tmp";
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(path.c_str());

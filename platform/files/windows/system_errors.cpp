@@ -6,7 +6,7 @@
 namespace platform {
 
 bool IsWriteRefusal(int error) {
-  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_NOT_SUPPORTED;
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
 std::string SystemErrorText(int error) {
