@@ -33,7 +33,7 @@ constexpr const char* kHelp =
     "number of a failing file operation (Windows' own, which are DOS's: 2 file\n"
     "not found, 5 access denied, 32 sharing violation ...; 100 short record\n"
     "read, 101 short record write, 203 out of memory); 2 for a bad argument or\n"
-    "no console; 129 when the console is closed;\n"
+    "no console; 129 when the console is closed or the user logs off;\n"
 #else
     "Paths are DOS paths on one drive C:, whose root is /; \\ and / both separate,\n"
     "and names are found without regard to case.\n"
@@ -44,7 +44,11 @@ constexpr const char* kHelp =
 #endif
     "70 for an internal error; 75 when another dvcfg is editing the same DV.CFG\n"
     "(nothing is touched);\n"
+#ifdef _WIN32
+    "--print: 0 when printed\n"
+#else
     "128 + the signal's number when ended by a signal. --print: 0 when printed\n"
+#endif
     "(also when FILES.RA cannot be read: the areas are numbers only and a warning\n"
     "goes to standard error), 3 when there is no DV.CFG, 4 when DV.CFG is not one\n"
     "whole record.\n";
