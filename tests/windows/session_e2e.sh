@@ -128,15 +128,15 @@ expect_attrs() {  # TITLE DUMP (C R HEX)...
     shift 3
   done
 }
-expect_cursor() {  # TITLE DUMP VISIBLE [X Y]
+expect_cursor() {  # TITLE DUMP VISIBLE [X Y SIZE] (X, Y from 0; SIZE in percent)
   local line
   line=$(grep '^cursor ' <<<"$2")
   read -r _ x y visible size <<<"$line"
   [ "$visible" = "$3" ] || fail "$1: cursor visible $visible, not $3"
-  if [ $# -ge 5 ]; then
+  if [ $# -ge 6 ]; then
     [ "$x $y" = "$4 $5" ] || fail "$1: cursor at $x $y, not $4 $5"
+    [ "$size" = "$6" ] || fail "$1: cursor size $size, not $6"
   fi
-  : "$size"
 }
 
 # The title screen: the desktop light grey, the box light blue on blue with
@@ -155,7 +155,9 @@ expect_attrs "main menu" "$dump" 4 4 "$(attr_at "$dump" 4 4)"
 step "Miscellaneous" Enter
 step "RA Path field" Enter
 dump=$(console_dump)
-expect_cursor "RA Path field" "$dump" 1
+# The field's cursor: column 17, row 6, the shape of scan lines 10 to 11
+# (two of the sixteen: 12 percent).
+expect_cursor "RA Path field" "$dump" 1 16 5 12
 step "RA Path typed" -l "$ra_dos"
 step "RA Path kept" Enter
 step "Days Back" Down Down Down Enter
