@@ -49,6 +49,7 @@ std::string Describe(const ShownCell& c) {
 Depth DepthOf(const std::string& term) {
   const Captured tput = RunCaptured({"/usr/bin/tput", "-T" + term, "colors"}, "/");
   const int colours = tput.status == 0 ? std::atoi(tput.out.c_str()) : -1;
+  if (colours >= 256 || term == "xterm" || term == "putty" || term == "mlterm") return Depth::kVga;
   return colours >= 16 ? Depth::kSixteen : colours >= 8 ? Depth::kEight : Depth::kMono;
 }
 
@@ -65,6 +66,12 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look) {
   }
   const int fg = attr & 15, bg = attr >> 4;
   switch (look.depth) {
+    case Depth::kVga:
+      // Rule "VGA": PC colour n is the 256-colour entry nearest its VGA
+      // colour, which no theme changes.
+      cell.fg = VgaOf(fg);
+      cell.bg = VgaOf(bg);
+      break;
     case Depth::kSixteen:
       // Rule "sixteen": PC colour n is palette colour AnsiOf(n), foreground
       // and background, bright ones included; light grey on black too is

@@ -18,6 +18,7 @@ namespace e2e::matrix {
 
 // Colours as the program must use them for a TERM.
 enum class Depth {
+  kVga,      // 256 colours, and TERM xterm, putty, mlterm: the PC's VGA colours from the cube and grey ramp
   kSixteen,  // 16 or more colours: all sixteen PC colours as they are
   kEight,    // 8: a bright foreground is its base colour in bold, a bright background its base colour
   kMono,     // none: the PC's monochrome rules, background not black in reverse, bright foreground bold
@@ -32,7 +33,8 @@ struct Look {
   Depth depth = Depth::kSixteen;
   Glyphs glyphs = Glyphs::kUnicode;
 };
-// The colour depth terminfo gives the TERM (tput colors).
+// The colour depth terminfo gives the TERM (tput colors), or 256 colours
+// for the TERM values whose emulators show them whatever terminfo says.
 Depth DepthOf(const std::string& term);
 
 // One cell as a terminal emulator holds it.

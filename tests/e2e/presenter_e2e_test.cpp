@@ -273,12 +273,12 @@ TEST(ChangesAlone, GiveWayToTheSizeNotice) {
   const Picture before = Take(t);
 
   t.Resize(79, 25);
-  const std::string notice = "dvcfg needs a terminal of at least 80 x 25 (this one is 79 x 25)";
-  ASSERT_TRUE(t.WaitForRowContains(1, notice, 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.WaitForRowContains(2, "(this one is 79 x 25).", 10s)) << t.ScreenDump();
   ASSERT_TRUE(t.WaitQuiet(200ms, 10s));
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << t.ScreenDump();
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << t.ScreenDump();
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 79; ++col) ASSERT_EQ(t.CellBg(col, row), 0) << col << "," << row << t.ScreenDump();
+    for (int col = 1; col <= 79; ++col)
+      ASSERT_EQ(t.CellBg(col, row), VgaOf(0)) << col << "," << row << t.ScreenDump();
 
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitForText("Log-File", 10s)) << t.ScreenDump();
