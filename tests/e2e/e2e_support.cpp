@@ -185,6 +185,13 @@ void ReadToClose(PtyTerminal& t) {
     if (at != std::string::npos && raw.find(off, at) == std::string::npos)
       return ::testing::AssertionFailure() << "mode " << (on + 1) << " left on";
   }
+  // The meta key's setting is kept before it is switched, and given back.
+  if (const size_t on = raw.rfind("\x1b[?1036h"); on != std::string::npos) {
+    if (raw.rfind("\x1b[?1036s", on) == std::string::npos)
+      return ::testing::AssertionFailure() << "the meta key switched without keeping its setting";
+    if (raw.find("\x1b[?1036r", on) == std::string::npos)
+      return ::testing::AssertionFailure() << "the meta key's setting not given back";
+  }
   return ::testing::AssertionSuccess();
 }
 

@@ -98,14 +98,16 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look) {
   return cell;
 }
 
-std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look) {
+std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look,
+                                     int top) {
   std::vector<std::string> out;
-  for (int row = 1; row <= platform::kRows; ++row) {
+  for (int row = 1 + top; row <= platform::kRows && row - top <= t.Rows(); ++row) {
     for (int col = 1; col <= platform::kColumns; ++col) {
       const std::size_t at = platform::CellOffset(col, row);
       const ShownCell want = Expected(page.bytes[at], page.bytes[at + 1], look);
-      ShownCell got{t.CellChar(col, row), t.CellFg(col, row), t.CellBg(col, row), t.Bold(col, row),
-                    t.Reverse(col, row)};
+      const int shown = row - top;
+      ShownCell got{t.CellChar(col, shown), t.CellFg(col, shown), t.CellBg(col, shown), t.Bold(col, shown),
+                    t.Reverse(col, shown)};
       // A blank shows no foreground, nor bold; in reverse video its
       // foreground is what shows.
       if (want.ch == U' ' && !want.reverse) {

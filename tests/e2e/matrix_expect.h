@@ -50,7 +50,9 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look);
 
 // The cells of the terminal's top-left 80 x 25 that differ from the page,
 // each named with what it shows and what it should; empty when none do.
-// The foreground of a blank is not looked at: nothing shows it.
-std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look);
+// On a terminal of fewer rows, its rows against the page's from row top + 1
+// on. The foreground of a blank is not looked at: nothing shows it.
+std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look,
+                                     int top = 0);
 
 }  // namespace e2e::matrix

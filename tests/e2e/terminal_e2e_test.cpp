@@ -761,3 +761,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// NO_COLOR set and not empty: the monochrome look on a terminal of 256
+// colours; set but empty, the colours.
+TEST(NoColour, GivesTheMonochromeLook) {
+  for (const char* value : {"1", ""}) {
+    SCOPED_TRACE(std::string("NO_COLOR='") + value + "'");
+    TempDir bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"NO_COLOR", value}});
+    ASSERT_TRUE(WaitForTitle(t));
+    const bool mono = *value != '\0';
+    // The desktop (black on light grey) and the title box (on blue).
+    EXPECT_EQ(t.Reverse(40, 5), mono) << t.ScreenDump();
+    EXPECT_EQ(t.CellBg(40, 5), mono ? kDefaultColor : VgaOf(7));
+    EXPECT_EQ(t.CellFg(35, 11), mono ? kDefaultColor : VgaOf(14));
+    EXPECT_EQ(t.Bold(35, 11), mono) << "yellow as bold";
+    if (!mono) {
+      EXPECT_TRUE(TitleScreenShown(t));
+    }
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+  }
+}
+
+// The cursor keys put in normal mode at start; on the types of xterm and
+// mlterm the meta key sends Esc for the run, its setting kept before and
+// given back at the end; elsewhere neither is touched.
+TEST(KeyModes, CursorKeysNormalAndTheMetaKeyForTheRun) {
+  struct Row {
+    const char* term;
+    bool meta;
+  };
+  for (const Row r : {Row{"xterm-256color", true}, Row{"mlterm", true}, Row{"putty-256color", false},
+                      Row{"screen-256color", false}}) {
+    SCOPED_TRACE(r.term);
+    TempDir bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"TERM", r.term}});
+    ASSERT_TRUE(WaitForTitle(t));
+    const std::string start = t.RawOutput();
+    EXPECT_NE(start.find("\x1b[?1l"), std::string::npos) << "cursor keys in normal mode";
+    EXPECT_EQ(start.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, r.meta);
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+    const std::string& all = t.RawOutput();
+    EXPECT_EQ(all.find("\x1b[?1036r", start.size()) != std::string::npos, r.meta) << "given back";
+    EXPECT_TRUE(TerminalRestored(t));
+  }
+}
+
+// Without an alternate screen (the Linux console, a vt220) the end clears
+// the screen and leaves the farewell on its first row, the shell's next line
+// under it.
+TEST(NoAlternateScreen, TheFarewellOnTheFirstRow) {
+  for (const char* term : {"linux", "vt220"}) {
+    SCOPED_TRACE(term);
+    TempDir bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"TERM", term}});
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+    ReadToClose(t);
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_EQ(t.RowTextTrimmed(1), kFarewell) << t.ScreenDump();
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << row << t.ScreenDump();
+    EXPECT_EQ(t.CursorPos().row, 2);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
