@@ -484,7 +484,7 @@ TEST(Keys, CtrlCZAndBackslashAreKeysNotSignals) {
 int HighlightedEntry(const PtyTerminal& t) {
   int found = 0;
   for (int entry = 1; entry <= 5; ++entry)
-    if (t.CellBg(4, 3 + entry) == 0) found = found == 0 ? entry : -1;
+    if (t.CellBg(4, 3 + entry) == VgaOf(0)) found = found == 0 ? entry : -1;
   return found;
 }
 
