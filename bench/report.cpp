@@ -64,7 +64,9 @@ Figures Summarize(const std::vector<RunResult>& runs) {
       a.sumCells += r.changedCells;
       if (r.fullPage) {
         ++a.fullPages;
-        if (!IsStartOrResize(s.kind)) ++f.fullPagesElsewhere;
+        // The end clears the screen, so that without an alternate screen
+        // the farewell stands at its top: no repaint.
+        if (!IsStartOrResize(s.kind) && s.kind != kind::kEscExit) ++f.fullPagesElsewhere;
       }
       if (s.kind == kind::kStartup) {
         startup.push_back(r.lastByteMs);
