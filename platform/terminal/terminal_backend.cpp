@@ -161,7 +161,6 @@ void TerminalBackend::StartWriter() {
     const CellLook plain = look(0x07);
     plainColours_ += codes.foreground(plain.foreground) + codes.background(plain.background);
   }
-
   cursorCodes_[0] = codes.hideCursor;
   cursorCodes_[1] = codes.showCursor;
   if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
@@ -335,19 +334,15 @@ void TerminalBackend::OnNoticeKey(const KeyEvent& key) {
   if (key.extended) return;
   const std::uint8_t c = key.code >= 'a' && key.code <= 'z' ? key.code - 32 : key.code;
   const NoticeExit& exit = CurrentNoticeExit();
-  if (!noticeAsks_ && c == code::kEsc && exit.asksToSave) {
-    noticeAsks_ = true;
-  } else if (noticeAsks_ && c == code::kEsc) {
-    noticeAsks_ = false;
-  } else if ((!noticeAsks_ && c == code::kEsc) || (noticeAsks_ && (c == 'Y' || c == 'N'))) {
-    const bool save = noticeAsks_ && c == 'Y';
+  if (c == code::kEsc && (noticeAsks_ || exit.asksToSave)) {
+    noticeAsks_ = !noticeAsks_;  // to the question, or back from it
+    ShowSizeNotice();
+  } else if (c == code::kEsc || (noticeAsks_ && (c == 'Y' || c == 'N'))) {
+    const bool save = c == 'Y';
     noticeAsks_ = false;
     if (exit.leave != nullptr) exit.leave(save);
     EndProgram();
-  } else {
-    return;
   }
-  ShowSizeNotice();
 }
 
 void TerminalBackend::Present() {
