@@ -84,7 +84,7 @@ bool TerminalBackend::Start(std::string* error) {
   nonl();
   intrflush(stdscr, FALSE);
   StartInput();
-  SetKeyModes();
+  WriteKeyModes(true);
   clearScreen_ = Capability("sgr0") + Capability("clear");
   if (!has_colors()) {
     // Colours claimed without the codes that set them: none at all.
@@ -176,13 +176,13 @@ void TerminalBackend::StartWriter() {
   writer_.emplace(std::move(codes), std::move(look), glyphs, quirks_.lastCellScrolls);
 }
 
-void TerminalBackend::SetKeyModes() {
+void TerminalBackend::WriteKeyModes(bool first) {
   // The cursor keys in normal mode, so that an SS3 cursor key can only be
   // PuTTY's Ctrl + arrow; where the meta key may send a high-bit byte, it
-  // sends Esc for the run, the setting before it kept.
+  // sends Esc for the run, the setting found at start kept once.
   std::string modes = Capability("rmkx");
   if (quirks_.metaSendsEscape) {
-    modes += "\x1b[?1036s\x1b[?1036h";
+    modes += first ? "\x1b[?1036s\x1b[?1036h" : "\x1b[?1036h";
     metaRestore_ = "\x1b[?1036r";
   }
   std::fflush(stdout);

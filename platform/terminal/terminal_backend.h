@@ -53,8 +53,9 @@ class TerminalBackend : public Backend {
   void ShowSizeNotice();
   // A key while the notice shows: Esc leaves, through the save prompt.
   void OnNoticeKey(const KeyEvent& key);
-  // The cursor keys in normal mode, the meta key sending Esc.
-  void SetKeyModes();
+  // The cursor keys in normal mode, the meta key sending Esc (its setting
+  // kept first at start); again after a continue.
+  void WriteKeyModes(bool first);
   void RepaintAll();
   void StartWriter();
   // The changed cells, or after a resize, a stop or the size notice the

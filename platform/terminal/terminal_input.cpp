@@ -56,8 +56,13 @@ void TerminalBackend::HandleWakes() {
     }
   }
   // After a stop: the cursor and the colours as the page has them, also
-  // when ncurses has painted the screen again.
-  if (wakes.continued) Present();
+  // when ncurses has painted the screen again; and the key modes again,
+  // which whatever ran meanwhile may have changed (an editor leaves the
+  // cursor keys in application mode, where Up would read as Ctrl-Up).
+  if (wakes.continued) {
+    WriteKeyModes(false);
+    Present();
+  }
 }
 
 std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {

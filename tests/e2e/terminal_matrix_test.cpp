@@ -64,8 +64,8 @@ Step Typed(const char* name, char c) {
   return {name, [c](PtyTerminal& t) { return t.SendKeys(std::string(1, c)); }, platform::keys::Char(c)};
 }
 
-// The fixed session. Menu: 1 Miscellaneous, 2 Lists Filenames, 3 Lists
-// Management, 4 View Designs.
+// The fixed session, through every screen. Menu: 1 Miscellaneous, 2 Lists
+// Filenames, 3 Lists Management, 4 View Designs.
 std::vector<Step> FixedSession() {
   namespace k = platform::keys;
   return {Typed("title key", ' '),
@@ -85,6 +85,9 @@ std::vector<Step> FixedSession() {
           Special("Enter: View Designs", Key::kEnter, k::Enter),
           Special("Enter: AREA.CFG, its last line on row 25", Key::kEnter, k::Enter),
           Typed("Space: back", ' '),
+          Special("Home", Key::kHome, k::Home),
+          Special("Enter: Miscellaneous", Key::kEnter, k::Enter),
+          Special("Esc", Key::kEsc, k::Esc),
           Special("Esc: save prompt", Key::kEsc, k::Esc),
           Typed("N", 'n')};
 }
