@@ -53,9 +53,6 @@ class TerminalBackend : public Backend {
   void ShowSizeNotice();
   // A key while the notice shows: Esc leaves, through the save prompt.
   void OnNoticeKey(const KeyEvent& key);
-  // The cursor keys in normal mode, the meta key sending Esc (its setting
-  // kept first at start); again after a continue.
-  void WriteKeyModes(bool first);
   void RepaintAll();
   void StartWriter();
   // The changed cells, or after a resize, a stop or the size notice the
@@ -68,6 +65,9 @@ class TerminalBackend : public Backend {
   // Input: the decoder set up for the locale; resizes and continues taken.
   void StartInput();
   void HandleWakes();
+  // The cursor's move to the first column of the last row, where the shell
+  // goes on after a stop.
+  std::string StopPlace() const;
   void DrawChangedCells();
 
   bool started_ = false;
@@ -89,6 +89,7 @@ class TerminalBackend : public Backend {
   std::string plainColours_;   // attributes off, light grey on black where there are colours
   std::string cursorCodes_[2];  // hide, show
   std::string clearScreen_;     // attributes off, the screen cleared, the cursor home
+  std::string keyModes_;        // cursor keys in normal mode, the meta key sending Esc
   std::string metaRestore_;     // the meta key's setting given back
 };
 
