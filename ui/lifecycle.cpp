@@ -46,12 +46,12 @@ void SavePromptAndEnd() {
     answer = platform::ReadKey();
     if (answer >= 'a' && answer <= 'z') answer -= 32;
   } while (answer != platform::code::kEsc && answer != 'N' && answer != 'Y');
-  PopScreen();
   EndAnswering(answer == 'Y');
 }
 
 void EndAnswering(bool save) {
   if (save) config::SaveConfig();
+  PopScreen();
   SetColors(7, 0);
   platform::ClearConsoleWindow();
   Farewell();
