@@ -36,9 +36,10 @@ void EditName(int list) {
   base::Text255 working{};
   working.Assign(name.View());
   screen::EditLine(kNameColumn, RowOf(list), 1, 7, kNameWidth, working);
-  // A name left as it was keeps its stored bytes, a damaged length byte
-  // included; only a changed name is written back, cut to 60.
-  if (working.View() != name.View()) name.Assign(working.View());
+  // Whatever way the editor was left, the working copy goes back cut to 60:
+  // after ESC it holds the old name again, so a sound name keeps every byte,
+  // and a damaged length byte comes back as the 60 characters it showed.
+  name.Assign(working.View());
 }
 
 }  // namespace

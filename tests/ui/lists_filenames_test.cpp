@@ -145,7 +145,9 @@ TEST(ListsFilenames, ShorteningANameLeavesNoTraceOnScreen) {
   EXPECT_EQ(config::ConfigRecord.ListFile(4).At(10), 'A');
 }
 
-TEST(ListsFilenames, DamagedLengthByteIsShownToTheCapacityAndKeptUnlessEdited) {
+// A damaged length byte (200 in a field of 60) shows as the 60 characters
+// and, once the field has been entered and left, is stored as them.
+TEST(ListsFilenames, DamagedLengthByteIsShownAndStoredCutToTheCapacity) {
   using namespace keys;
   auto damage = [] {
     config::CountedString<60>& name = config::ConfigRecord.ListFile(2);
@@ -154,12 +156,21 @@ TEST(ListsFilenames, DamagedLengthByteIsShownToTheCapacityAndKeptUnlessEdited) {
   };
   ASSERT_TRUE(RunScreen({}, damage).scriptRanOut);
   EXPECT_EQ(PageText(8, 8, 63), "[" + std::string(60, 'D') + "] ");
+  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 200) << "only looking changes nothing";
 
-  ASSERT_TRUE(RunScreen({Down, Enter, Enter}, damage).scriptRanOut);
-  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 200) << "left as it was, the name keeps its bytes";
-
-  ASSERT_TRUE(RunScreen({Down, Enter, End, Backspace, Enter}, damage).scriptRanOut);
-  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 59);
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> keys;
+    std::uint8_t length;
+  };
+  for (const Case& c : {Case{"Enter at once", {Down, Enter, Enter}, 60},
+                        Case{"Esc after typing", {Down, Enter, Char('x'), Esc}, 60},
+                        Case{"a character taken off", {Down, Enter, End, Backspace, Enter}, 59}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunScreen(c.keys, damage).scriptRanOut);
+    EXPECT_EQ(config::ConfigRecord.ListFile(2).length, c.length);
+    EXPECT_EQ(config::ConfigRecord.ListFile(2).View(), std::string(c.length, 'D'));
+  }
 }
 
 }  // namespace
