@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "platform/page/console.h"
+#include "platform/page/cp437.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/startup_directory.h"
 #include "platform/keys/keyboard.h"
@@ -42,8 +43,7 @@ void SavePromptAndEnd() {
   WriteAt(31, 9, 1, 7, "Save Config ? [Y/N]");
   std::uint8_t answer;
   do {
-    answer = platform::ReadKey();
-    if (answer >= 'a' && answer <= 'z') answer -= 32;
+    answer = platform::UpCase(platform::ReadKey());
   } while (answer != platform::code::kEsc && answer != 'N' && answer != 'Y');
   if (answer == 'Y') config::SaveConfig();
   PopScreen();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/area_reader.h"
+#include "config/area_record.h"
 #include "config/config_record.h"
 #include "screen/draw.h"
 #include "screen/pick_list.h"
@@ -18,8 +19,6 @@ using namespace screen;
 
 namespace {
 
-constexpr std::size_t kAreaNameWidth = 40;
-
 // One list's area list over the chooser: FILES.RA is read afresh each time,
 // so that areas Remote-Access changed meanwhile show up.
 void EditAreaTags(std::uint8_t list) {
@@ -33,12 +32,12 @@ void EditAreaTags(std::uint8_t list) {
   DrawBox(30, 6, 75, 17, 1, 9, kSingleShadow);
   FillBox(31, 7, 74, 16, 1, 9, 0, ' ');
 
-  // The names are padded to one width, so that a scrolled row covers the
-  // whole of the name before it.
+  // The names are padded to the longest an area name can be, so that a
+  // scrolled row covers the whole of the name before it.
   const int count = config::AreaCount;
   for (int i = 1; i <= count; ++i) {
     std::string name(config::AreaTable[i].View());
-    if (name.size() < kAreaNameWidth) name.append(kAreaNameWidth - name.size(), ' ');
+    if (name.size() < config::kAreaNameLength) name.append(config::kAreaNameLength - name.size(), ' ');
     ItemTable[i].Assign(name);
   }
   ItemCount = static_cast<std::uint8_t>(count);

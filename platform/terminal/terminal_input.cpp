@@ -5,11 +5,7 @@
 // come in their normal CSI form (the decoder knows the SS3 form as well).
 #include "platform/terminal/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal/ncurses.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace platform {

@@ -12,6 +12,7 @@
 // cell as its glyph, on every terminal that has the codes it needs; ncurses,
 // which takes both from its own copy of the description, only clears.
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/cell_look.h"
 
@@ -50,5 +51,10 @@ struct TerminalQuirks {
 };
 
 TerminalQuirks QuirksOf(const TerminalFacts& facts);
+
+// What a line-drawing string (terminfo acsc: pairs of a VT100 line-drawing
+// letter and the byte to send for it) sends for the letter; -1 when it has
+// no pair for it.
+int LineDrawingByte(std::string_view acsc, char letter);
 
 }  // namespace platform

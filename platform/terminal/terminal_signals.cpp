@@ -1,16 +1,14 @@
 #include "platform/terminal/terminal_signals.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <fcntl.h>
-#include <ncursesw/curses.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/terminal/ncurses.h"
 
 namespace platform {
 

@@ -1,9 +1,10 @@
 #include "platform/terminal/terminfo_strings.h"
 
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-
 #include <cstring>
+
+#include "platform/terminal/ncurses.h"
+
+#include <ncursesw/term.h>
 
 namespace platform {
 
