@@ -107,6 +107,13 @@ ErrorLines LinesOf(std::uint8_t code) {
 void ShowErrorScreen(std::uint8_t code) {
   SetColors(7, 0);
   platform::ClearConsoleWindow();
+  // On the PC each drive keeps a current directory of its own: the root of
+  // the current drive first, so that a drive the area reader made current is
+  // left at its root and not in RaPath, then the start-up directory with its
+  // drive. Here one current directory serves every drive and the second
+  // change alone would do; the first stays because it can fail, and a root
+  // that cannot be entered ends the run through the I/O check before
+  // anything is saved, as on the PC.
   platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
   platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
   if (code != 1) config::SaveConfig();

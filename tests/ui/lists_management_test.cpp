@@ -96,7 +96,7 @@ TEST(ListsManagement, ChooserShowsNumbersAndFileNamesWithList1Highlighted) {
   EXPECT_EQ(CellAttr(46, 17), 8) << "shadow";
   EXPECT_EQ(PageText(28, 6, 16), "1  ALLFILES.TXT ");
   EXPECT_EQ(PageText(28, 7, 16), "2  PLAIN.TXT    ");
-  EXPECT_EQ(PageText(28, 8, 16), "3" + Spaces(15)) << "an empty name leaves the row blank";
+  EXPECT_EQ(PageText(28, 8, 16), std::string("3").append(Spaces(15))) << "an empty name leaves the row blank";
   EXPECT_EQ(PageText(28, 9, 19), "4  A-NAME-OF-16.TXT") << "runs over the frame";
   EXPECT_EQ(PageText(28, 15, 10), "10 TEN.LST");
   EXPECT_EQ(CellAttr(28, 6), kChooserHighlight);

@@ -303,7 +303,7 @@ TEST(MiscSettings, DamagedLengthByteShowsNoMoreThanTheCapacity) {
                 config::ConfigRecord.BannerFile.length = 1;
                 config::ConfigRecord.BannerFile.chars[0] = 'B';
               }).scriptRanOut);
-  EXPECT_EQ(PageText(16, 6, 58), "[" + std::string(55, 'A') + "] ");
+  EXPECT_EQ(PageText(16, 6, 58), std::string("[").append(55, 'A').append("] "));
 }
 
 }  // namespace
