@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the headless tests: temporary BBS directories, running
-// the editor against a key script, and reading the page back.
+// Shared pieces of the headless tests: running the editor against a key
+// script in a temporary BBS directory (tests/temp_bbs.h), and reading the
+// page back.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,25 +11,9 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/program_end.h"
 #include "tests/dos_path.h"
+#include "tests/temp_bbs.h"
 
 namespace testing_support {
-
-// A fresh directory under /tmp, open to every user, made current for the
-// test's length; removed with everything in it afterwards, and the previous
-// current directory restored.
-class TempBbs {
- public:
-  TempBbs();
-  ~TempBbs();
-  TempBbs(const TempBbs&) = delete;
-  TempBbs& operator=(const TempBbs&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 struct RunResult {
   int exitCode = -1;

@@ -62,7 +62,7 @@ class WrappedRun {
   }
 
  private:
-  TempDir aside_;
+  TempBbs aside_;
 };
 
 // The variables that preload the fault (for a sanitizer build the check of
@@ -91,7 +91,7 @@ class Faults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
   const Fault& f = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   const std::string cfg = bbs.File("DV.CFG");
   // The program loads the defaults; the file is then spoilt behind its back,
   // so that the old file and the saved one differ.
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- One editor at a time ----
 
 TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
-  TempDir top;
+  TempBbs top;
   // The directory's name holds a terminal title sequence: it reaches
   // standard error escaped.
   const std::string bbs = top.Path() + "/bbs\x1b]2;owned\x07";
@@ -205,7 +205,7 @@ TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
 }
 
 TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
-  TempDir top;
+  TempBbs top;
   const std::string bbs = top.Path() + "/bbs", other = top.Path() + "/other";
   ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
   ASSERT_EQ(mkdir(other.c_str(), 0777), 0);
@@ -241,7 +241,7 @@ void PrintTo(Lock lock, std::ostream* os) { *os << NameOf(lock); }
 class ForeignLock : public ::testing::TestWithParam<Lock> {};
 
 TEST_P(ForeignLock, FailsTheSaveBeforeAnythingIsWritten) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
   PtyTerminal t;
   WrappedRun run;
@@ -310,7 +310,7 @@ class OddFiles : public ::testing::TestWithParam<OddCase> {};
 // FIFO or spins on a device.
 TEST_P(OddFiles, AreTheErrorOfThatFileWithoutHanging) {
   const OddCase& c = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   const std::string ra = bbs.File("RA");
   ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
   if (c.file != "DV.CFG") {
@@ -403,7 +403,7 @@ std::optional<std::string> ReadDeep(const DeepDir& d, const std::string& name) {
 
 TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
   for (const bool errorScreen : {false, true}) {
-    TempDir top;
+    TempBbs top;
     const DeepDir deep = MakeDeep(top.Path());
     ASSERT_GT(deep.path.size(), static_cast<std::size_t>(PATH_MAX));
     const std::string ra = top.Path() + "/RA";
@@ -411,7 +411,7 @@ TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
     WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);
 
     PtyTerminal t;
-    TempDir aside;
+    TempBbs aside;
     // The DV.CFG made by the shell points at the RA directory.
     std::string record = DefaultConfig();
     cfg::PutString(record, cfg::kRaPath, DosPath(ra));
@@ -452,7 +452,7 @@ TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
 // ---- Read-only files, for an ordinary user ----
 
 TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
   chmod(bbs.File("DV.CFG").c_str(), 0444);
   PtyTerminal t;
@@ -469,7 +469,7 @@ TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
 }
 
 TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
-  TempDir bbs;
+  TempBbs bbs;
   const std::string ra = bbs.File("RA");
   ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
   WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);

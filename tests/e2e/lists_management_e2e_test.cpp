@@ -86,7 +86,7 @@ class ListsManagement : public ::testing::TestWithParam<Layout> {};
 // Tags areas of list 2 and saves them at their offsets in DV.CFG.
 TEST_P(ListsManagement, TagsSavedAtTheirOffsets) {
   const Layout& l = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   ASSERT_EQ(mkdir(bbs.File("ra").c_str(), 0755), 0);
   WriteFilesRa(bbs.File("ra/FILES.RA"), AreaNames(), l.layout);
 

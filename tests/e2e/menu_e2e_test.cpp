@@ -24,7 +24,7 @@ struct Step {
 bool Send(PtyTerminal& t, const Step& s) { return s.text.empty() ? t.SendKey(s.key) : t.SendKeys(s.text); }
 
 TEST(MainMenu, HighlightFollowsTheKeysAndEscThenNEnds) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -70,7 +70,7 @@ TEST(MainMenu, HighlightFollowsTheKeysAndEscThenNEnds) {
 // picture cell for cell with its own entry still lit; "Back to DOS" leads to
 // the save prompt like Esc.
 TEST(MainMenu, EveryScreenReturnsToItsEntryAndBackToDosAsksToSave) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));

@@ -86,7 +86,7 @@ class ChangesAlone : public ::testing::TestWithParam<TermCase> {};
 // shade, runs of one glyph), a field edited with the cursor shown, and back:
 // after each stretch the terminal must show what a full repaint shows.
 TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -201,7 +201,7 @@ int RowOf(const PtyTerminal& t, const std::string& text) {
 // plain colours, without the bold that bright colours are there, with the
 // cursor shown; "fg" brings the page back.
 TEST(StopAndContinue, UnderAnInteractiveShell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"TERM", "linux"}, {"PS1", "$ "}}))
       << t.Error();
@@ -240,7 +240,7 @@ TEST(StopAndContinue, UnderAnInteractiveShell) {
 TEST(StopAndContinue, WithoutAShellAndUnannounced) {
   for (const bool announced : {true, false}) {
     SCOPED_TRACE(announced ? "SIGTSTP" : "SIGSTOP");
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path());
     Moved moved;
@@ -262,7 +262,7 @@ TEST(StopAndContinue, WithoutAShellAndUnannounced) {
 // The size notice after the page has changed through the changes alone: it
 // is all there is on the screen, and the page comes back exactly.
 TEST(ChangesAlone, GiveWayToTheSizeNotice) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));

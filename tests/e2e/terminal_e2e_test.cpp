@@ -103,7 +103,7 @@ class SmallTerminal : public ::testing::TestWithParam<Size> {};
 // once the terminal is large enough again.
 TEST_P(SmallTerminal, NoticeNoKeyRepaint) {
   const Size s = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, s.cols, s.rows);
   ASSERT_TRUE(t.WaitForText(Notice(s.cols, s.rows).substr(0, std::min<size_t>(s.cols, 60)), 10s)) << t.ScreenDump();
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, ::testing::Values(Size{79, 25}, S
 }
 
 TEST(Resize, DuringAScreenRepaintsItExactly) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -168,7 +168,7 @@ TEST(Resize, DuringAScreenRepaintsItExactly) {
 }
 
 TEST(Resize, AtTheTitleRepaintsEveryCell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, 100, 30);
   ASSERT_TRUE(WaitForTitle(t));
@@ -190,7 +190,7 @@ void PrintTo(const Terminal& t, std::ostream* os) { *os << t.term; }
 class Colours : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(Colours, EveryCellOfTheTitleInItsColours) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -229,7 +229,7 @@ class NonUtf8Locale : public ::testing::TestWithParam<Locale> {};
 
 // Draws the frames in the terminal's line drawing and sends no byte above 127.
 TEST_P(NonUtf8Locale, LineDrawingNoByteAbove127) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), GetParam().env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -301,7 +301,7 @@ void OpenMiscellaneous(PtyTerminal& t, const std::string& dir, const EnvOverride
 }
 
 TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {});
   for (int f = 0; f < 5; ++f) {
@@ -321,7 +321,7 @@ TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
 }
 
 TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {{"LANG", "C"}, {"TERM", "screen-256color"}});  // no repeats, as above
   // The glyphs of the terminal's line-drawing set.
@@ -357,7 +357,7 @@ TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
 // and it stays in the shell after the end: the hostile bytes as glyphs there
 // too. The settings are written back first.
 TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
-  TempDir bbs;
+  TempBbs bbs;
   std::string cfg = DefaultConfig();
   const std::string path = "C:\\NO" + kHostile + "\x07\x08\r\nWHERE";
   cfg[12] = static_cast<char>(path.size());
@@ -392,7 +392,7 @@ TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
 // Keys
 
 TEST(Keys, CtrlCZAndBackslashAreKeysNotSignals) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -423,7 +423,7 @@ int HighlightedEntry(const PtyTerminal& t) {
 }
 
 TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -448,7 +448,7 @@ TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
 }
 
 TEST(Keys, ALoneEscIsTakenAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -476,7 +476,7 @@ class TypedText : public ::testing::TestWithParam<Typing> {};
 
 TEST_P(TypedText, ArrivesInTheFieldAsCodePage437) {
   const Typing& p = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), p.env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Signals and the end of the terminal
 
 TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   const int side = OpenProgramSide(t.Pid());
@@ -547,7 +547,7 @@ TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
 }
 
 TEST(OrdinaryEnd, SurvivesBeingStoppedAndContinued) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -583,7 +583,7 @@ double CpuSeconds(pid_t pid) {
 }
 
 TEST(Waiting, ForAKeyBurnsNoCpu) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -616,7 +616,7 @@ void PrintTo(const HangUp& h, std::ostream* os) { *os << h.name; }
 class TerminalHangUp : public ::testing::TestWithParam<HangUp> {};
 
 TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   struct rusage before {};
   getrusage(RUSAGE_CHILDREN, &before);
 
