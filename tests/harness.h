@@ -15,8 +15,11 @@
 
 namespace testing_support {
 
+// RunHeadless's exit code when fn simply returns.
+inline constexpr int kReturned = -1;
+
 struct RunResult {
-  int exitCode = -1;
+  int exitCode = kReturned;
   std::string report;      // the I/O failure line, if any
   bool leaveScreen = false;
   bool scriptRanOut = false;

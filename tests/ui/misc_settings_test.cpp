@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -305,5 +306,62 @@ TEST(MiscSettings, DamagedLengthByteShowsNoMoreThanTheCapacity) {
               }).scriptRanOut);
   EXPECT_EQ(PageText(16, 6, 58), std::string("[").append(55, 'A').append("] "));
 }
+
+// The Miscellaneous screen edits LogFile ("DV.LOG", item 8) in place, then
+// the record is saved: the 56 bytes in DV.CFG are the field's bytes exactly
+// as an in-place edit leaves them.
+struct FieldCase {
+  const char* name;
+  std::vector<KeyEvent> keys;  // inside the field
+  std::uint8_t length;
+  std::string chars;  // the field's characters from position 1, zeros behind
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldBytes : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldBytes, AreTheInPlaceEditsBytes) {
+  const FieldCase& c = GetParam();
+  TempBbs bbs;
+  std::vector<KeyEvent> script(7, keys::Down);
+  script.push_back(keys::Enter);
+  script.insert(script.end(), c.keys.begin(), c.keys.end());
+  script.push_back(keys::Esc);  // leaves the screen
+  const RunResult r = RunHeadless(script, [] {
+    screen::InitScreen();
+    config::SetDefaultConfig();
+    ui::EditMiscSettings();
+    config::SaveConfig();
+  });
+  ASSERT_EQ(r.exitCode, kReturned) << r.report;
+  ASSERT_EQ(r.keysLeft, 0u);
+  std::vector<unsigned char> want = DefaultRecordBytes();
+  std::fill(want.begin() + 3401, want.end(), 0);
+  want[3400] = c.length;
+  std::copy(c.chars.begin(), c.chars.end(), want.begin() + 3401);
+  EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FieldBytes,
+    ::testing::Values(
+        FieldCase{"EnterAtOnce", {keys::Enter}, 6, "DV.LOG"},
+        // What was typed past the old text stays behind the restored length.
+        FieldCase{"TypeThenEsc", {keys::Char('A'), keys::Char('B'), keys::Char('C'), keys::Char('D'),
+                                   keys::Char('E'), keys::Char('F'), keys::Char('G'), keys::Char('H'), keys::Esc},
+                  6, "DV.LOGGH"},
+        FieldCase{"TypeShorterThenEsc", {keys::Char('x'), keys::Esc}, 6, "DV.LOG"},
+        // Backspace at the end shortens the text; the characters stay.
+        FieldCase{"TypeThenBackspace", {keys::Char('A'), keys::Char('B'), keys::Char('C'), keys::Char('D'),
+                                         keys::Char('E'), keys::Char('F'), keys::Char('G'), keys::Backspace,
+                                         keys::Backspace, keys::Enter},
+                  5, "ABCDEFG"},
+        // Del moves the rest left and leaves the old last character behind.
+        FieldCase{"DelAtTheStart", {keys::Home, keys::Del, keys::Enter}, 5, "V.LOGG"},
+        FieldCase{"InsertInside", {keys::Right, keys::Right, keys::Char('X'), keys::Enter}, 7, "DVX.LOG"},
+        FieldCase{"FirstKeyReplaces", {keys::Char('A'), keys::Char('B'), keys::Enter}, 2, "AB.LOG"},
+        FieldCase{"OverwriteThenEsc", {keys::Ins, keys::Char('Z'), keys::Char('Z'), keys::Esc}, 6, "DV.LOG"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
