@@ -10,7 +10,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "config/config_file.h"
 #include "platform/page/text_page.h"
+#include "screen/draw.h"
 #include "ui/lifecycle.h"
 #include "ui/program_state.h"
 
@@ -51,6 +53,16 @@ RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::fu
   result.keysLeft = headless->KeysLeft();
   platform::InstallBackend(nullptr);
   return result;
+}
+
+RunResult RunScreen(void (*screenFn)(), const std::vector<platform::KeyEvent>& keys,
+                    const std::function<void()>& setup) {
+  return RunHeadless(keys, [&] {
+    screen::InitScreen();
+    config::SetDefaultConfig();
+    if (setup) setup();
+    screenFn();
+  });
 }
 
 std::string PageRow(int row) { return PageText(1, row, 80); }

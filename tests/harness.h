@@ -31,6 +31,11 @@ struct RunResult {
 RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys,
                       const std::function<void()>& fn = nullptr,
                       const std::vector<platform::KeyEvent>& typeAhead = {});
+// Runs one screen alone, as the menu calls it: the toolkit started and the
+// default configuration set, which `setup` may then change. The script
+// usually ends while the screen waits, leaving its picture on the page.
+RunResult RunScreen(void (*screenFn)(), const std::vector<platform::KeyEvent>& keys,
+                    const std::function<void()>& setup = {});
 // The headless backend of the current or last RunHeadless.
 platform::HeadlessBackend& Headless();
 

@@ -425,7 +425,7 @@ TEST_P(Print, ExactTextAndNothingTouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Print, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Directories, Print, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads any file; the unreadable case needs an ordinary user.

@@ -148,7 +148,7 @@ TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
 const std::string kSizeLimit = "prlimit --fsize=2048 --";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Faults,
+    Injected, Faults,
     ::testing::Values(
         Fault{"SizeLimit", kSizeLimit, true, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG", After::kOld},
         Fault{"SizeLimitCreating", kSizeLimit, false, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG",
@@ -366,7 +366,7 @@ std::vector<OddCase> AllOddCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(AllOddCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn(AllOddCases()), [](const auto& info) {
   std::string name = info.param.file;
   name.erase(name.find('.'), 1);
   return name + NameOf(info.param.kind);

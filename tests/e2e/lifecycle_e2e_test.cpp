@@ -209,7 +209,7 @@ TEST_P(Arguments, PrintAndExitTouchingNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Arguments,
+    CommandLines, Arguments,
     ::testing::Values(CommandLine{"Help", {"--help"}, 0, "dvcfg", ""},
                       CommandLine{"Version", {"--version"}, 0, "dvcfg 1.30\n", ""},
                       CommandLine{"Unknown", {"--bogus"}, 2, "", "usage: dvcfg"},
@@ -246,7 +246,7 @@ TEST_P(NoTerminal, RefusesToStart) {
   EXPECT_TRUE(ListDir(bbs.Path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoTerminal,
+INSTANTIATE_TEST_SUITE_P(Redirects, NoTerminal,
                          ::testing::Values(Redirect{"StdinFromDevNull", "exec \"$0\" </dev/null 2>\"$1\""},
                                            Redirect{"StdoutToFile", "exec \"$0\" >\"$2\" 2>\"$1\""},
                                            Redirect{"StdinFromPipe", "echo Y | \"$0\" 2>\"$1\""}),
@@ -332,7 +332,7 @@ TEST_P(IoFailure, ReportsTheErrorNumberAndExitsWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IoFailure,
+    Causes, IoFailure,
     ::testing::Values(
         // An unprivileged user whose DV.CFG and directory turned read-only.
         Failure{"ReadOnly", true,

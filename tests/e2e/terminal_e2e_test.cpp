@@ -689,7 +689,7 @@ TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
   EXPECT_FALSE(Exists(bbs.File("DV.CFG")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+INSTANTIATE_TEST_SUITE_P(Leaders, TerminalHangUp,
                          ::testing::Values(HangUp{"SessionLeader", true}, HangUp{"ChildOfTheShell", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
