@@ -55,6 +55,13 @@ RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::fu
   return result;
 }
 
+void ToolkitTest::SetUp() {
+  ui::ResetProgramState();
+  screen::InitScreen();
+}
+
+void ToolkitTest::TearDown() { ui::ResetProgramState(); }
+
 RunResult RunScreen(void (*screenFn)(), const std::vector<platform::KeyEvent>& keys,
                     const std::function<void()>& setup) {
   return RunHeadless(keys, [&] {
@@ -103,6 +110,10 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  WriteFileBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
 std::vector<unsigned char> DefaultRecordBytes() {

@@ -2,6 +2,8 @@
 // Shared pieces of the headless tests: running the editor against a key
 // script in a temporary BBS directory (tests/temp_bbs.h), and reading the
 // page back.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,14 @@ struct RunResult {
 RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys,
                       const std::function<void()>& fn = nullptr,
                       const std::vector<platform::KeyEvent>& typeAhead = {});
+// A test of the toolkit itself: every global of the program back to its
+// start and the toolkit started, before the test and again after it.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Runs one screen alone, as the menu calls it: the toolkit started and the
 // default configuration set, which `setup` may then change. The script
 // usually ends while the screen waits, leaving its picture on the page.
@@ -48,6 +58,7 @@ std::string PageDump();
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+void WriteFileText(const std::string& path, const std::string& text);
 // The 3456 bytes of a new DV.CFG, built by hand from the record's layout.
 std::vector<unsigned char> DefaultRecordBytes();
 

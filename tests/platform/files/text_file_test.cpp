@@ -11,7 +11,6 @@
 #include "ui/design_render.h"
 
 using namespace testing_support;
-using Bytes = std::vector<unsigned char>;
 
 namespace {
 
@@ -38,7 +37,7 @@ TEST(DesignReading, CommentLinesOfAnyLengthAndEndAreSkippedUnread) {
   std::string text = ";\n;short\r\nA ;\r;" + std::string(65536 - 15, 'c') + "\r\nB\n";
   text += ";" + std::string(200000, ';') + "\nC\n;;\n\n;" + std::string(300, 'x') + "\x1a;after";
   TempBbs bbs;
-  WriteFileBytes(bbs.File("AREA.CFG"), Bytes(text.begin(), text.end()));
+  WriteFileText(bbs.File("AREA.CFG"), text);
   const RunResult r = RunHeadless({}, [] { ui::LoadDesign("area.cfg"); });
   EXPECT_EQ(r.exitCode, kReturned);
   ASSERT_EQ(ui::DesignLineCount, 4);
