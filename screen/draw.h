@@ -34,6 +34,8 @@ void WriteAt(int column, int row, int background, int foreground, std::string_vi
 void WriteHere(std::string_view text);
 void WriteItemLine(std::string_view text);
 void DrawBox(int left, int top, int right, int bottom, int background, int foreground, int style);
+// The seventh argument is not read, and every caller passes 0; it is part of
+// the toolkit's signature, so that each fill reads as the others do.
 void FillBox(int left, int top, int right, int bottom, int background, int foreground, int reserved,
              std::uint8_t character);
 
