@@ -72,8 +72,8 @@ TEST(ViewDesigns, ChooserShowsItsBoxHelpAndItemsAndEscReadsNothing) {
   EXPECT_EQ(PresentedAttr(4, 20), 0x4F);
   EXPECT_EQ(PresentedText(36, 19, 8), "Help Box");
 
-  EXPECT_EQ(PresentedText(27, 5, 15), "\xDA" + std::string(13, '\xC4') + "\xBF");
-  EXPECT_EQ(PresentedText(27, 8, 15), "\xC0" + std::string(13, '\xC4') + "\xD9");
+  EXPECT_EQ(PresentedText(27, 5, 15), std::string("\xDA").append(13, '\xC4').append("\xBF"));
+  EXPECT_EQ(PresentedText(27, 8, 15), std::string("\xC0").append(13, '\xC4').append("\xD9"));
   EXPECT_EQ(PresentedText(27, 6, 15), "\xB3" "AREA.CFG     \xB3");
   EXPECT_EQ(PresentedText(27, 7, 15), "\xB3" "STAT.CFG     \xB3");
   for (int column = 27; column <= 41; ++column) EXPECT_EQ(PresentedAttr(column, 5), 0x19) << column;
