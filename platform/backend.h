@@ -1,7 +1,10 @@
 #pragma once
 // The one seam between the PC interfaces and the machine the editor runs on:
 // the terminal (ncursesw) in the program, a headless script in the tests.
+#include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/keys/keys.h"
 
@@ -31,6 +34,17 @@ struct NoticeExit {
 };
 void SetNoticeExit(const NoticeExit& exit);
 const NoticeExit& CurrentNoticeExit();
+
+// The notice's three lines, for a screen ("terminal", "console") of
+// columns x rows where the page needs needColumns x needRows; asks: the
+// notice asks "Save Config ? [Y/N]".
+std::array<std::string, 3> SizeNoticeLines(std::string_view screen, int needColumns, int needRows, int columns,
+                                           int rows, bool asks);
+// A key typed at the notice, as every backend takes it: Esc asks, or leaves
+// where there is nothing to save; at the question Y and N leave (through the
+// notice exit, not returning) and Esc goes back. True when the notice
+// changed and is to be shown again.
+bool AnswerSizeNotice(const KeyEvent& key, bool& asks);
 
 // The backend in use; there is always one (one without a keyboard until
 // another is installed).

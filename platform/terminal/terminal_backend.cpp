@@ -279,11 +279,7 @@ int TerminalBackend::TopRowInView() const {
 void TerminalBackend::ShowSizeNotice() {
   HandBack();
   werase(stdscr);
-  const std::string notice[] = {
-      "dvcfg needs a terminal of at least " + std::to_string(kColumns) + " x " + std::to_string(kViewRows),
-      "(this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ").",
-      noticeAsks_ ? "Save Config ? [Y/N]" : "Make it larger, or press Esc to leave.",
-  };
+  const std::array<std::string, 3> notice = SizeNoticeLines("terminal", kColumns, kViewRows, COLS, LINES, noticeAsks_);
   for (int row = 0; row < 3 && row < LINES; ++row) mvaddnstr(row, 0, notice[row].c_str(), COLS);
   curs_set(0);
   cursorVisibility_ = 0;
@@ -341,18 +337,7 @@ void TerminalBackend::PresentThroughWriter() {
 }
 
 void TerminalBackend::OnNoticeKey(const KeyEvent& key) {
-  if (key.extended) return;
-  const std::uint8_t c = key.code >= 'a' && key.code <= 'z' ? key.code - 32 : key.code;
-  const NoticeExit& exit = CurrentNoticeExit();
-  if (c == code::kEsc && (noticeAsks_ || exit.asksToSave)) {
-    noticeAsks_ = !noticeAsks_;  // to the question, or back from it
-    ShowSizeNotice();
-  } else if (c == code::kEsc || (noticeAsks_ && (c == 'Y' || c == 'N'))) {
-    const bool save = c == 'Y';
-    noticeAsks_ = false;
-    if (exit.leave != nullptr) exit.leave(save);
-    EndProgram();
-  }
+  if (AnswerSizeNotice(key, noticeAsks_)) ShowSizeNotice();
 }
 
 void TerminalBackend::Present() {

@@ -1,6 +1,7 @@
 #include "platform/windows/console_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/keys/console_keys.h"
@@ -97,12 +98,13 @@ void ConsoleBackend::ShowSizeNotice(COORD size) {
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   FillConsoleOutputCharacterW(page_, L' ', cells, COORD{0, 0}, &written);
   FillConsoleOutputAttribute(page_, 7, cells, COORD{0, 0}, &written);
-  const std::string notice = "dvcfg needs a console of at least 80 x 25 (this one is " + std::to_string(size.X) +
-                             " x " + std::to_string(size.Y) + ")";
-  const std::wstring wide(notice.begin(), notice.end());
-  const COORD at{info.srWindow.Left, info.srWindow.Top};
-  WriteConsoleOutputCharacterW(page_, wide.c_str(), static_cast<DWORD>(std::min<std::size_t>(wide.size(), size.X)),
-                               at, &written);
+  const std::array<std::string, 3> notice = SizeNoticeLines("console", kColumns, kRows, size.X, size.Y, noticeAsks_);
+  for (SHORT row = 0; row < 3 && row < size.Y; ++row) {
+    const std::wstring wide(notice[row].begin(), notice[row].end());  // ASCII
+    const COORD at{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + row)};
+    WriteConsoleOutputCharacterW(page_, wide.c_str(), static_cast<DWORD>(std::min<std::size_t>(wide.size(), size.X)),
+                                 at, &written);
+  }
   CONSOLE_CURSOR_INFO hidden{25, FALSE};
   SetConsoleCursorInfo(page_, &hidden);
   shownVisible_ = -1;
@@ -154,6 +156,7 @@ void ConsoleBackend::Present() {
       return;
     }
   }
+  noticeAsks_ = false;
   // Runs of changed rows, each in one write; every row after a repaint.
   int row = 0;
   while (row < kRows) {
@@ -208,8 +211,14 @@ bool ConsoleBackend::TakeEvents(bool wait) {
     repaint_ = true;
     Present();
   }
-  // No key counts until the page can be seen.
-  if (TooSmall()) keys_.clear();
+  // No key counts until the page can be seen, but the notice's own.
+  COORD size;
+  if (TooSmall(&size)) {
+    const std::deque<KeyEvent> typed = std::move(keys_);
+    keys_.clear();
+    for (const KeyEvent& key : typed)
+      if (AnswerSizeNotice(key, noticeAsks_)) ShowSizeNotice(size);
+  }
   return true;
 }
 

@@ -47,6 +47,7 @@ class ConsoleBackend : public Backend {
   int shownSize_ = -1;
   COORD shownPosition_{-1, -1};
   std::deque<KeyEvent> keys_;
+  bool noticeAsks_ = false;  // the size notice asks "Save Config ? [Y/N]"
 };
 
 }  // namespace platform

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-RecordFile::~RecordFile() { CloseDescriptor(fd_); }
-
 int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access access) {
   const std::string name = ResolveName(dosName);
   if (name.empty()) return kNoSuchFile;
@@ -18,28 +16,26 @@ int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access ac
   // program that has the file open for writing makes the open fail (a
   // sharing violation), and while it is open no one else can write it.
   const DWORD wanted = access == Access::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  int fd;
-  if (const int e = OpenShared(name, wanted, ShareModeInForce(), fd)) return e;
-  fd_ = fd;
+  int opened;
+  if (const int e = OpenShared(name, wanted, ShareModeInForce(), opened)) return e;
+  fd = opened;
   recordSize_ = recordSize;
   return 0;
 }
 
 int RecordFile::Read(void* record) {
   std::size_t got;
-  if (const int e = ReadUpTo(fd_, record, recordSize_, got)) return e;
+  if (const int e = ReadUpTo(fd, record, recordSize_, got)) return e;
   return got < recordSize_ ? kShortRecordRead : 0;
 }
 
 int RecordFile::AtEnd(bool& atEnd) {
   LARGE_INTEGER size, pos, zero{};
-  if (!GetFileSizeEx(HandleOf(fd_), &size)) return static_cast<int>(GetLastError());
-  if (!SetFilePointerEx(HandleOf(fd_), zero, &pos, FILE_CURRENT)) return static_cast<int>(GetLastError());
+  if (!GetFileSizeEx(HandleOf(fd), &size)) return static_cast<int>(GetLastError());
+  if (!SetFilePointerEx(HandleOf(fd), zero, &pos, FILE_CURRENT)) return static_cast<int>(GetLastError());
   atEnd = pos.QuadPart >= size.QuadPart;
   return 0;
 }
-
-int RecordFile::Close() { return CloseDescriptor(fd_); }
 
 int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes) {
   bytes.clear();
