@@ -7,12 +7,12 @@ namespace {
 SavedConsole saved;
 bool armed = false;
 
+// Initialised where it lies (a critical section must not be copied), on
+// first use, before any handler can run.
 CRITICAL_SECTION& ConsoleLock() {
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION section;
-    InitializeCriticalSection(&section);
-    return section;
-  }();
+  static CRITICAL_SECTION lock;
+  static const bool ready = (InitializeCriticalSection(&lock), true);
+  static_cast<void>(ready);
   return lock;
 }
 
