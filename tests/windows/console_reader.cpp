@@ -1,6 +1,7 @@
 // Reads the screen of another program's console back, for the end-to-end
 // tests under wine, whose terminal output is no judge of colours: attaches
-// to the console of the running dvcfg.exe (or of the process id given) and
+// to the console of the running dvcfg.exe (or of the program or process id
+// given: "cmd.exe", "1234") and
 // prints its screen buffer's window with ReadConsoleOutputW, one line of
 // characters (UTF-8) and one of attributes (two hex digits a cell) per row,
 // then the cursor as "cursor X Y VISIBLE SIZE".
@@ -15,14 +16,14 @@
 
 namespace {
 
-DWORD FindEditor() {
+DWORD FindProgram(const wchar_t* name) {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   DWORD pid = 0;
   for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, L"dvcfg.exe") == 0) pid = entry.th32ProcessID;
+    if (_wcsicmp(entry.szExeFile, name) == 0) pid = entry.th32ProcessID;
   CloseHandle(snapshot);
   return pid;
 }
@@ -36,9 +37,11 @@ std::string Utf8(wchar_t c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const DWORD pid = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : FindEditor();
+  const std::string wanted = argc > 1 ? argv[1] : "dvcfg.exe";
+  DWORD pid = static_cast<DWORD>(std::strtoul(wanted.c_str(), nullptr, 10));
+  if (pid == 0) pid = FindProgram(std::wstring(wanted.begin(), wanted.end()).c_str());
   if (pid == 0) {
-    std::fputs("console_reader: no dvcfg.exe is running\n", stderr);
+    std::fprintf(stderr, "console_reader: no %s is running\n", wanted.c_str());
     return 1;
   }
   // Standard output (a file or pipe) is kept before the attach replaces it.

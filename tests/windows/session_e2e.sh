@@ -112,8 +112,8 @@ step() {  # TITLE KEYS...
   fi
 }
 
-# The console buffer of the running dvcfg.exe.
-console_dump() { { "$wine" "$reader" 2>/dev/null || true; } | tr -d '\r'; }
+# The console buffer of the running dvcfg.exe (or of the program named).
+console_dump() { { "$wine" "$reader" "${1:-dvcfg.exe}" 2>/dev/null || true; } | tr -d '\r'; }
 # The attribute (two hex digits) of column C, row R (from 1) of a dump.
 attr_at() {  # DUMP C R
   sed -n "$((2 * $3))p" <<<"$1" | cut -c$((2 * $2 - 1))-$((2 * $2))
@@ -247,6 +247,25 @@ screen_of locked | grep -q 'Unable to read FILES.RA from directory' || fail "a h
 [ "$(exit_of locked)" = 0 ] || fail "error screen 3 ended with $(exit_of locked)"
 tmux -L "$sock" kill-session -t holder
 tmux -L "$sock" kill-session -t locked
+
+# The user's console given back: colours set before (color 1e) are those of
+# the farewell after the end, and the cursor the editor hid is shown.
+start colours "$work/windows" "$wine" cmd /c "'color 1e & $(printf 'Z:%s' "$windows_dvcfg" | tr / '\\') & pause'"
+screen=$(settle colours "")
+tmux -L "$sock" send-keys -t colours a
+screen=$(settle colours "$screen")
+tmux -L "$sock" send-keys -t colours Escape
+screen=$(settle colours "$screen")
+tmux -L "$sock" send-keys -t colours n
+for _ in $(seq 1 100); do
+  screen_of colours | grep -q 'Press any key' && break
+  sleep 0.1
+done
+dump=$(console_dump cmd.exe)
+sed -n 1p <<<"$dump" | grep -q '^Thank you for using Dorvandine 1.30 !' || fail "after the end: $(sed -n 1p <<<"$dump")"
+expect_attrs "after the end" "$dump" 1 1 1e 37 1 1e
+expect_cursor "after the end" "$dump" 1
+tmux -L "$sock" kill-session -t colours
 
 # DV.CFG made read-only while the editor runs: "Y" ends with Windows' error
 # 5 and leaves the file as it was.
