@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/other_users.h"
 #include "platform/page/text_page.h"
 #include "ui/lifecycle.h"
 #include "ui/program_state.h"
@@ -132,10 +133,10 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
-int RunAsNobody(const std::function<int()>& fn) {
+int RunAsOrdinaryUser(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    if (!test_users::BecomeOrdinaryUser()) _exit(99);
     _exit(fn());
   }
   int status = 0;

@@ -22,6 +22,7 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "harness.h"
+#include "tests/other_users.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string Slurp(const std::string& path) {
 
 // Runs `dvcfg --print` in the current directory with standard input from
 // /dev/null and standard output and error into files outside the BBS.
-Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {"--print"}) {
+Printed RunPrint(bool asOrdinaryUser = false, const std::vector<std::string>& args = {"--print"}) {
   char outName[] = "/tmp/dvcfg-print-out-XXXXXX";
   char errName[] = "/tmp/dvcfg-print-err-XXXXXX";
   const int out = mkstemp(outName), err = mkstemp(errName);
@@ -53,7 +54,7 @@ Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    if (asOrdinaryUser && !test_users::BecomeOrdinaryUser()) _exit(99);
     std::vector<char*> argv = {const_cast<char*>("dvcfg")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -433,7 +434,7 @@ TEST(PrintErrors, UnreadableConfig) {
   TempBbs bbs;
   WriteRecord(DefaultRecord());
   chmod("DV.CFG", 0);
-  const Printed p = RunPrint(/*asNobody=*/true);
+  const Printed p = RunPrint(/*asOrdinaryUser=*/true);
   EXPECT_EQ(p.status, 4);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, "dvcfg: DV.CFG is defective or not the current version: Permission denied\n");
@@ -456,7 +457,7 @@ TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
 // a line without a value, and area 200 is the last one read.
 TEST(PrintReal, RemoteAccess2File) {
   const char* dir = std::getenv("DVCFG_REAL_FIXTURES");
-  if (dir == nullptr) GTEST_SKIP() << "DVCFG_REAL_FIXTURES is not set";
+  if (dir == nullptr) GTEST_SKIP() << testing_support::kNoRealFixtures;
   TempBbs bbs;
   fs::create_directory("RA");
   fs::copy_file(fs::path(dir) / "ra2-real/FILES.RA", "RA/FILES.RA");

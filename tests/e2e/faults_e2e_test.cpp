@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tests/other_users.h"
 #include "pty_terminal.h"
 #include "screens_e2e_support.h"
 
@@ -457,7 +458,7 @@ TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
   chmod(bbs.File("DV.CFG").c_str(), 0444);
   PtyTerminal t;
   WrappedRun run;
-  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  run.Start(t, bbs.Path(), test_users::OrdinaryUserPrefix());
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(t.SendKeys(" "));
   ASSERT_TRUE(WaitForEnd(t));
@@ -480,7 +481,7 @@ TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
   chmod(bbs.File("DV.CFG").c_str(), 0666);
   PtyTerminal t;
   WrappedRun run;
-  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  run.Start(t, bbs.Path(), test_users::OrdinaryUserPrefix());
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(TitleToMenu(t));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));

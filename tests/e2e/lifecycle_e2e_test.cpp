@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tests/other_users.h"
 #include "pty_terminal.h"
 
 namespace e2e {
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
 // given back.
 struct Failure {
   const char* name;
-  bool asNobody;
+  bool asOrdinaryUser;
   void (*spoil)(const TempDir& bbs);
   int error;
   const char* text;
@@ -304,9 +305,8 @@ TEST_P(IoFailure, ReportsTheErrorNumberAndExitsWithIt) {
   TempDir bbs, aside;
   const std::string err = aside.File("stderr");
   // The shell only sends standard error to a file; the program replaces it.
-  const std::string run = f.asNobody
-                              ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" 2>\"$1\""
-                              : "exec \"$0\" 2>\"$1\"";
+  const std::string run =
+      std::string("exec ") + (f.asOrdinaryUser ? test_users::OrdinaryUserPrefix() : "") + "\"$0\" 2>\"$1\"";
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/sh", "-c", run, kBinary, err}, bbs.Path())) << t.Error();
   ASSERT_TRUE(WaitForTitle(t));
