@@ -63,6 +63,16 @@ std::vector<unsigned char> DefaultRecordBytes();
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
 using test_paths::DosPath;
 
+// What a run of the real dvcfg without a terminal gave.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+// Runs dvcfg with args in the current directory, standard input from
+// /dev/null, standard output and error into files outside it; as an ordinary
+// user (RunAsOrdinaryUser) when asked.
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser = false);
+
 // Why a test of the real Remote-Access files is skipped: they are not ours to
 // ship, so only a run that is given their folder has them.
 inline constexpr const char* kNoRealFixtures =
