@@ -60,10 +60,12 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t width
 
 std::string Refusal(const std::string& what) { return "dvcfg: " + what + " (try 'dvcfg --help')"; }
 
-const Option* Find(std::string_view name) {
-  const bool isLong = name.size() > 2 && name.substr(0, 2) == "--";
+// The row of "--name" or "-n"; none for anything else ("-hV" included).
+const Option* Find(std::string_view word) {
+  const bool isLong = word.size() > 2 && word.substr(0, 2) == "--";
+  const bool isShort = word.size() == 2 && word[0] == '-' && word[1] != '-';
   for (const Option& o : kOptions) {
-    if (isLong ? name.substr(2) == o.longName : name.size() == 2 && name[0] == '-' && name[1] == o.shortName && o.shortName)
+    if ((isLong && word.substr(2) == o.longName) || (isShort && o.shortName != '\0' && word[1] == o.shortName))
       return &o;
   }
   return nullptr;
@@ -73,49 +75,46 @@ const Option* Find(std::string_view name) {
 
 std::span<const Option> Options() { return kOptions; }
 
+namespace {
+
+// Reads the option at argv[i] (and its value, which may be the next word)
+// into given; returns the refusal of a bad one, empty otherwise.
+std::string ReadOption(int argc, const char* const* argv, int& i, GivenOption& given) {
+  std::string_view word = argv[i];
+  const std::string whole = platform::PrintableName(word);
+  if (word.empty() || word[0] != '-' || word == "-") return Refusal("unexpected argument '" + whole + "'");
+  const std::size_t equals = word.substr(0, 2) == "--" ? word.find('=') : std::string_view::npos;
+  const bool joinedValue = equals != std::string_view::npos;
+  if (joinedValue) {
+    given.value = std::string(word.substr(equals + 1));
+    word = word.substr(0, equals);
+  }
+  given.option = Find(word);
+  if (given.option == nullptr) return Refusal("unknown option '" + whole + "'");
+  const std::string name = platform::PrintableName(word);
+  if (given.option->argument.empty()) return joinedValue ? Refusal("option '" + name + "' takes no value") : "";
+  if (joinedValue) return "";
+  if (i + 1 == argc) return Refusal("option '" + name + "' needs a value: " + std::string(given.option->argument));
+  given.value = argv[++i];
+  return "";
+}
+
+}  // namespace
+
 Arguments ReadArguments(int argc, const char* const* argv) {
   Arguments args;
   const Option* task = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view word = argv[i];
-    std::string value;
-    bool hasValue = false;
-    const std::size_t equals = word.find('=');
-    if (word.substr(0, 2) == "--" && equals != std::string_view::npos) {
-      value = std::string(word.substr(equals + 1));
-      word = word.substr(0, equals);
-      hasValue = true;
-    }
-    const std::string shown = platform::PrintableName(word);
-    if (word.empty() || word[0] != '-' || word == "-") {
-      args.error = Refusal("unexpected argument '" + platform::PrintableName(argv[i]) + "'");
-      return args;
-    }
-    const Option* option = Find(word);
-    if (option == nullptr) {
-      args.error = Refusal("unknown option '" + shown + "'");
-      return args;
-    }
-    if (option->argument.empty() && hasValue) {
-      args.error = Refusal("option '" + shown + "' takes no value");
-      return args;
-    }
-    if (!option->argument.empty() && !hasValue) {
-      if (i + 1 == argc) {
-        args.error = Refusal("option '" + shown + "' needs a value: " + std::string(option->argument));
-        return args;
-      }
-      value = argv[++i];
-    }
-    if (option->kind == OptionKind::kTask) {
-      if (task != nullptr && task != option) {
-        args.error = Refusal("--" + std::string(task->longName) + " and --" + std::string(option->longName) +
+  for (int i = 1; i < argc && args.error.empty(); ++i) {
+    GivenOption given{nullptr, {}};
+    args.error = ReadOption(argc, argv, i, given);
+    if (!args.error.empty()) break;
+    if (given.option->kind == OptionKind::kTask) {
+      if (task != nullptr && task != given.option)
+        args.error = Refusal("--" + std::string(task->longName) + " and --" + std::string(given.option->longName) +
                              " cannot be given together");
-        return args;
-      }
-      task = option;
+      task = given.option;
     }
-    args.given.push_back({option, value});
+    args.given.push_back(given);
   }
   return args;
 }

@@ -37,6 +37,7 @@ TEST(Options, BadCommandLinesNameTheWordAndTheHelp) {
       {{"-p"}, "dvcfg: unknown option '-p' (try 'dvcfg --help')\n"},
       {{"-hV"}, "dvcfg: unknown option '-hV' (try 'dvcfg --help')\n"},
       {{"--print=x"}, "dvcfg: option '--print' takes no value (try 'dvcfg --help')\n"},
+      {{"--frob=x"}, "dvcfg: unknown option '--frob=x' (try 'dvcfg --help')\n"},
       {{"--print", "x"}, "dvcfg: unexpected argument 'x' (try 'dvcfg --help')\n"},
       {{"-"}, "dvcfg: unexpected argument '-' (try 'dvcfg --help')\n"},
       // A bad word anywhere refuses the line before any answer is given.
