@@ -3,8 +3,9 @@
 // and the end-to-end tests alike. The suite passes for root and for an
 // ordinary user: a permission test that root would not feel runs as
 // "nobody" under root and as the user itself otherwise; a test that gives
-// files another owner runs as root, or as root of a user namespace where the
-// system allows one, and is skipped with its reason everywhere else.
+// files another owner (or mounts one) runs as root, or as root of a user
+// namespace where the system allows one, and is skipped with its reason
+// everywhere else.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <unistd.h>
@@ -35,10 +36,13 @@ inline std::string OrdinaryUserPrefix() {
 }
 
 // A user namespace whose root is this user and in which the subordinate ids
-// (/etc/subuid, newuidmap) make "nobody" and other groups real.
+// (/etc/subuid, newuidmap) make "nobody" and other groups real; with a mount
+// namespace of its own, where a test may mount a small file system.
+inline constexpr const char* kRootNamespace = "unshare --map-root-user --map-auto --mount";
+
 inline bool UserNamespaceAllowed() {
   static const bool allowed =
-      std::system("unshare --map-root-user --map-auto true >/dev/null 2>&1") == 0;
+      std::system((std::string(kRootNamespace) + " true >/dev/null 2>&1").c_str()) == 0;
   return allowed;
 }
 
@@ -54,21 +58,22 @@ inline RootRun RunAsRoot() {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return RootRun::kNowhere;
   const std::string command =
-      "unshare --map-root-user --map-auto '" + std::string(self) + "' '--gtest_filter=" + filter + "'";
+      std::string(kRootNamespace) + " '" + std::string(self) + "' '--gtest_filter=" + filter + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << "as root of a user namespace: " << command;
   return RootRun::kElsewhere;
 }
 
 }  // namespace test_users
 
-// Opens a test that gives files another owner or user: the body goes on only
-// as root; an ordinary user's run is the namespace's or a skip that says why.
-#define DVCFG_NEEDS_ROOT()                                                                          \
-  do {                                                                                              \
-    const ::test_users::RootRun where = ::test_users::RunAsRoot();                                  \
-    if (where == ::test_users::RootRun::kElsewhere) return;                                         \
-    if (where == ::test_users::RootRun::kNowhere)                                                   \
-      GTEST_SKIP() << "needs root to give files another owner; as an ordinary user it needs a user " \
-                      "namespace with subordinate ids (unshare --map-root-user --map-auto: the "    \
-                      "uidmap package and an entry in /etc/subuid)";                                \
+// Opens a test that needs root (to give files another owner, to mount a file
+// system): the body goes on only as root; an ordinary user's run is the
+// namespace's, or a skip that says why.
+#define DVCFG_NEEDS_ROOT()                                                                  \
+  do {                                                                                      \
+    const ::test_users::RootRun where = ::test_users::RunAsRoot();                          \
+    if (where == ::test_users::RootRun::kElsewhere) return;                                 \
+    if (where == ::test_users::RootRun::kNowhere)                                           \
+      GTEST_SKIP() << "needs root; as an ordinary user it needs a user namespace with "     \
+                      "subordinate ids (unshare --map-root-user --map-auto --mount: the "   \
+                      "uidmap package and entries in /etc/subuid and /etc/subgid)";         \
   } while (false)
