@@ -16,6 +16,7 @@
 #include "platform/files/file_errors.h"
 #include "platform/files/record_file.h"
 #include "platform/files/startup_directory.h"
+#include "platform/program_end.h"
 #include "platform/standard_streams.h"
 
 namespace app {
@@ -87,6 +88,14 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   return names;
 }
 
+// The current directory as the user would type it; one that cannot
+// be read is "this directory".
+std::string CurrentDirectoryName() {
+  std::string path;
+  if (platform::GetCurrentDirectory(path) != 0) return "this directory";
+  return platform::PrintableName(path);
+}
+
 }  // namespace
 
 int PrintConfig() {
@@ -95,7 +104,10 @@ int PrintConfig() {
   std::string bytes;
   const int error = platform::ReadFileStart(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
   if (error == platform::kNoSuchFile) {
-    std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
+    std::fprintf(stderr,
+                 "dvcfg: there is no DV.CFG in %s; nothing to print (cd to the BBS directory first, or start "
+                 "dvcfg to create one there)\n",
+                 CurrentDirectoryName().c_str());
     return kPrintNoConfig;
   }
   if (error == 0 && bytes.size() < config::kConfigRecordSize) {

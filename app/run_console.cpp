@@ -1,8 +1,11 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 
+#include "app/options.h"
 #include "app/run_editor.h"
 #include "platform/page/text_page.h"
 #include "platform/program_end.h"
@@ -12,11 +15,33 @@
 
 namespace app {
 
+// Windows has real drive letters: a drive table would have nothing to map,
+// and one given is refused rather than silently ignored. The answers
+// (--help, --version) touch no file and are let through.
+bool RefusesDriveTable(int argc, const char* const* argv) {
+  constexpr const char* kWhy = "has no use on Windows: DOS paths are Windows paths, with its own drive letters";
+  bool answer = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--drive" || word.rfind("--drive=", 0) == 0) {
+      platform::WriteStandardError(std::string("dvcfg: --drive ") + kWhy + "\n");
+      return true;
+    }
+    answer = answer || word == "--help" || word == "-h" || word == "--version" || word == "-V";
+  }
+  const char* drives = std::getenv("DVCFG_DRIVES");
+  if (!answer && drives != nullptr && *drives != '\0') {
+    platform::WriteStandardError(std::string("dvcfg: DVCFG_DRIVES ") + kWhy + "; unset it\n");
+    return true;
+  }
+  return false;
+}
+
 int RunEditorOnScreen() {
   DWORD mode;
   if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-    platform::WriteStandardError("dvcfg: standard input and output must be a console\n");
-    return 2;
+    platform::WriteStandardError("dvcfg: standard input and output must be a console (dvcfg --print needs none)\n");
+    return kUsageError;
   }
 
   // Refused before the console is taken over: another editor on DV.CFG, or
@@ -32,7 +57,7 @@ int RunEditorOnScreen() {
   std::string why;
   if (!console.Start(&why)) {
     platform::WriteStandardError("dvcfg: " + why + "\n");
-    return 2;
+    return kUsageError;
   }
   platform::InstallBackend(&console);
 

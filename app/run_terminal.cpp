@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "app/options.h"
 #include "app/run_editor.h"
 #include "platform/page/text_page.h"
 #include "platform/program_end.h"
@@ -13,14 +14,17 @@
 
 namespace app {
 
+// Linux has its drive table, or none at all: nothing is refused here.
+bool RefusesDriveTable(int, const char* const*) { return false; }
+
 int RunEditorOnScreen() {
   // A file size limit makes a write fail with EFBIG, which the I/O check
   // reports like any other failure, the old DV.CFG whole, instead of a death
   // by SIGXFSZ that would leave the terminal raw.
   std::signal(SIGXFSZ, SIG_IGN);
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("dvcfg: standard input and output must be a terminal\n", stderr);
-    return 2;
+    std::fputs("dvcfg: standard input and output must be a terminal (dvcfg --print needs none)\n", stderr);
+    return kUsageError;
   }
 
   // Refused before the terminal is taken over: another editor on DV.CFG, or
@@ -36,7 +40,7 @@ int RunEditorOnScreen() {
   std::string why;
   if (!terminal.Start(&why)) {
     std::fprintf(stderr, "dvcfg: %s\n", why.c_str());
-    return 2;
+    return kUsageError;
   }
   platform::InstallBackend(&terminal);
 

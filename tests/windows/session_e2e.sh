@@ -200,7 +200,7 @@ cmp -s "$work/linux.print" "$work/windows.print" || {
 }
 grep -q 'List 2 Area 2 = Utilities' "$work/windows.print" || fail "--print names no area"
 "$wine" "$windows_dvcfg" --help > "$work/help" || fail "--help ended with $?"
-grep -q '^Paths are real DOS paths with drive letters' "$work/help" || fail "--help: $(head -3 "$work/help")"
+grep -q '^Paths are Windows paths with their drive letters' "$work/help" || fail "--help: $(cat "$work/help")"
 # A drive table has nothing to map on Windows: refused, nothing touched.
 for how in "--drive C=/srv" "DVCFG_DRIVES"; do
   if [ "$how" = DVCFG_DRIVES ]; then
