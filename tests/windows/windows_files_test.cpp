@@ -79,6 +79,27 @@ TEST(WindowsSave, AHardLinkedFileIsWrittenInPlaceSoThatEveryNameShowsIt) {
   EXPECT_TRUE(ReadFileBytes(s.bbs.File("other/DV.CFG")) == s.Expected());
 }
 
+// A sound DV.CFG that may only be read is no defective one: the load says
+// why it cannot go on, in the system's words, instead of error screen 1.
+TEST(WindowsLoad, AReadOnlyDvCfgEndsWithTheIoReportNotTheDefectiveScreen) {
+  SavedBbs s;
+  ASSERT_TRUE(SetFileAttributesW(s.Wide("DV.CFG").c_str(), FILE_ATTRIBUTE_READONLY));
+  // Wine run as root opens it for writing all the same: nothing to see there.
+  const HANDLE probe = CreateFileW(s.Wide("DV.CFG").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    SetFileAttributesW(s.Wide("DV.CFG").c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system opens a read-only file for writing (wine run as root)";
+  }
+  const RunResult r = RunHeadless({platform::keys::Char('a')});
+  SetFileAttributesW(s.Wide("DV.CFG").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.exitCode, ERROR_ACCESS_DENIED) << r.report;
+  EXPECT_EQ(r.report.rfind("dvcfg: I/O error 5 (", 0), 0u) << r.report;
+  EXPECT_NE(r.report.find("opening DV.CFG for writing"), std::string::npos) << r.report;
+  EXPECT_TRUE(ReadFileBytes(s.bbs.File("DV.CFG")) == s.before);
+}
+
 TEST(WindowsSave, WhatAKilledSaveLeftIsClearedUnderTheClaim) {
   SavedBbs s;
   WriteFileBytes(s.bbs.File(".dvcfg-save.tmp"), {1, 2, 3});
