@@ -166,12 +166,17 @@ step "Days Back kept" Enter
 step "menu again" Escape
 step "Lists Filenames" Down Enter
 step "list 1 field" Enter
-step "list 1 typed" -l 'C:\LISTS\ALL.LST'
+# é, typed as the terminal sends it (UTF-8), is code page 437's 130 on both.
+step "list 1 typed" -l 'C:\LISTS\ALL-é.LST'
 step "list 1 kept" Enter
 step "menu from the lists" Escape
 step "Lists Management" Down Enter
 step "list 2" Down
 step "area list" Enter
+# (Not Home and End: wine's console on a terminal takes tmux's ESC [ 1 ~ and
+# ESC [ 4 ~ for no key.)
+step "PgDn in the areas" NPage
+step "PgUp in the areas" PPage
 step "tags" Space Space Down Space
 step "chooser again" Escape
 step "menu from the areas" Escape
