@@ -3,10 +3,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/drive_options.h"
 #include "app/print_config.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
@@ -15,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: dvcfg [--help | --version | --print]\n";
+constexpr const char* kUsage = "usage: dvcfg [--drive X=DIR]... [--print] | --help | --version\n";
 
 constexpr const char* kHelp =
     "dvcfg - configuration editor of Dorvandine 1.30\n"
@@ -24,6 +28,8 @@ constexpr const char* kHelp =
     "with the defaults when it is missing), reads FILES.RA from the Remote-Access\n"
     "directory set under Miscellaneous, and previews AREA.CFG and STAT.CFG.\n"
     "\n"
+    "  --drive X=DIR  make DIR the root of drive X: (A to Z, repeatable; also\n"
+    "                 DVCFG_DRIVES=\"C=DIR;D=DIR\", which --drive overrides)\n"
     "  --print    print the configuration of DV.CFG as text and exit; writes\n"
     "             nothing and needs no terminal (see dvcfg(1) for the format)\n"
     "  --help     print this help and exit\n"
@@ -33,8 +39,11 @@ constexpr const char* kHelp =
     "Space tags an area; in a field Left, Right, Home, End, Ins, Del, Backspace\n"
     "edit, Enter keeps and Esc restores. On leaving, \"Save Config ? [Y/N]\".\n"
     "\n"
-    "Paths are DOS paths on one drive C:, whose root is /; \\ and / both separate,\n"
-    "and names are found without regard to case.\n"
+    "Paths are DOS paths, as the generator reads them; \\ and / both separate, and\n"
+    "names are found without regard to case. The drive current at start is the\n"
+    "one whose root holds the start directory; an unmapped C: has as its root\n"
+    "the nearest directory, from the start directory up, in which RA Path leads\n"
+    "to FILES.RA (else /), so a BBS under DOSBox or dosemu works as it is.\n"
     "\n"
     "Exit status: 0 after every ordinary end and every error screen; the error\n"
     "number of a failing file operation (errno, 100 short record read, 101 short\n"
@@ -46,6 +55,31 @@ constexpr const char* kHelp =
     "goes to standard error), 3 when there is no DV.CFG, 4 when DV.CFG is not one\n"
     "whole record.\n";
 
+struct Options {
+  bool print = false;
+  std::vector<std::string> drives;  // the X=DIR of each --drive
+};
+
+// --print and any number of --drive X=DIR (also --drive=X=DIR), in any
+// order. False for anything else.
+bool ParseOptions(int argc, char** argv, Options& options) {
+  constexpr std::string_view kDrive = "--drive";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--print" && !options.print) {
+      options.print = true;
+    } else if (arg == kDrive) {
+      if (++i == argc) return false;
+      options.drives.emplace_back(argv[i]);
+    } else if (arg.starts_with(kDrive) && arg.size() > kDrive.size() && arg[kDrive.size()] == '=') {
+      options.drives.emplace_back(arg.substr(kDrive.size() + 1));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,19 +87,27 @@ int main(int argc, char** argv) {
   // reports like any other failure, the old DV.CFG whole, instead of a death
   // by SIGXFSZ that would leave the terminal raw.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::fputs("dvcfg 1.30\n", stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--print") == 0) return app::PrintConfig();
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("dvcfg 1.30\n", stdout);
+    return 0;
+  }
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // The drives before anything else is touched: a bad entry is a usage
+  // error, named in one line.
+  std::string message;
+  if (!app::SetUpDrives(std::getenv("DVCFG_DRIVES"), options.drives, message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  if (options.print) return app::PrintConfig();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("dvcfg: standard input and output must be a terminal\n", stderr);
     return 2;

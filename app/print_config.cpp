@@ -1,8 +1,5 @@
 #include "app/print_config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +13,14 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/startup_directory.h"
 #include "platform/files/record_file.h"
 #include "platform/files/file_errors.h"
 
 namespace app {
 namespace {
+
+constexpr const char* kAreaFileName = "FILES.RA";
 
 // Whatever is no regular file (a directory, a FIFO, a device) is not read,
 // and said so in these words.
@@ -53,27 +53,30 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   const config::AreaRecordShape shape = config::AreaRecordShapeOf(*layout);
   const std::string shownPath = config::GlyphText(record.RaPath.View());
 
-  // The directory is changed to find FILES.RA and changed back afterwards.
-  const int startup = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // The directory is changed to find FILES.RA, through the drive table as
+  // the area list goes, and changed back afterwards. A start-up directory
+  // that cannot be held leaves the drive C: and no way back, which changes
+  // nothing printed: nothing is opened by name after the reading.
+  const bool back = platform::StartupDirectory.TakeCurrent() == 0;
+  platform::FindDriveRoot(record.RaPath.View(), kAreaFileName);
   int error = platform::ChangeDosDirectory("\\");
   if (error == 0) error = platform::ChangeDosDirectory(record.RaPath.View());
   std::string bytes;
   int readError = 0;
   if (error == 0)
-    readError = platform::ReadFileStart(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
-  if (startup >= 0) {
-    // Nothing is opened by name after this, so a failure to go back changes
-    // nothing that is printed.
-    [[maybe_unused]] const int back = fchdir(startup);
-    ::close(startup);
-  }
+    readError = platform::ReadFileStart(platform::ResolveName(kAreaFileName), shape.size * config::kMaxAreas, bytes);
+  const std::string where = "dvcfg: " + platform::LastDosPathReport() + "\n";
+  if (back) platform::StartupDirectory.Return();
 
   if (error != 0) {
-    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + ErrorText(error) + ")");
+    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" +
+         (error == ENODEV ? std::string("no such drive") : ErrorText(error)) + ")");
+    std::fputs(where.c_str(), stderr);
     return std::nullopt;
   }
   if (readError != 0) {
     Warn("FILES.RA cannot be read in \"" + shownPath + "\" (" + ErrorText(readError) + ")");
+    std::fputs(where.c_str(), stderr);
     return std::nullopt;
   }
   // The reader stops at 200 areas; a partial record before that is its error.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/files/drive_table.h"
 #include "platform/page/text_page.h"
 #include "ui/lifecycle.h"
 #include "ui/program_state.h"
@@ -70,6 +71,15 @@ RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::fu
   result.keysLeft = headless->KeysLeft();
   platform::InstallBackend(nullptr);
   return result;
+}
+
+void MapDrives(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    platform::DriveEntry drive;
+    std::string why;
+    if (!platform::ParseDriveEntry(entry, drive, why)) throw std::runtime_error(entry + ": " + why);
+    platform::MapDrive(drive);
+  }
 }
 
 std::string PageRow(int row) { return PageText(1, row, 80); }

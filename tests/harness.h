@@ -63,6 +63,9 @@ std::vector<unsigned char> DefaultRecordBytes();
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
 using test_paths::DosPath;
 
+// Maps each "X=DIR" in the drive table (failing the test on a bad one).
+void MapDrives(const std::vector<std::string>& entries);
+
 // Runs fn in a child process under the unprivileged user "nobody" and returns
 // the child's exit status (for permission tests that root would not feel).
 int RunAsNobody(const std::function<int()>& fn);

@@ -105,9 +105,13 @@ ErrorLines LinesOf(std::uint8_t code) {
 }  // namespace
 
 void ShowErrorScreen(std::uint8_t code) {
+  // Where RaPath led on this system, said once the screen is given back:
+  // the drive's root is the first thing to check under DOSBox or dosemu.
+  std::string where;
+  if (code == 2 || code == 3) where = "dvcfg: " + platform::LastDosPathReport();
   SetColors(7, 0);
   platform::ClearConsoleWindow();
-  platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
+  platform::IoCheck(platform::ChangeDosDirectory("\\"), "changing to", "\\");
   platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
   if (code != 1) config::SaveConfig();
   DrawBox(2, 2, 78, 9, 0, 7, kSingle);
@@ -119,18 +123,18 @@ void ShowErrorScreen(std::uint8_t code) {
   if (code == 2 || code == 3) row7 = (row7 + std::string(config::ConfigRecord.RaPath.View())).substr(0, 255);
   WriteAt(10, 7, 0, 7, row7);
   if (!lines.row8.empty()) WriteAt(10, 8, 0, 7, lines.row8);
-  Farewell();
+  Farewell(where);
 }
 
 void EndOnReadFailure(config::ReadFailure failure) {
   if (failure != config::ReadFailure::kNone) ShowErrorScreen(static_cast<std::uint8_t>(failure));
 }
 
-void Farewell() {
+void Farewell(const std::string& note) {
   platform::ConsoleWrite("Thank you for using Dorvandine 1.30 !");
   platform::ConsoleLineEnd();
   ShowCursor();
-  platform::EndProgram();
+  platform::EndProgram(note);
 }
 
 }  // namespace ui

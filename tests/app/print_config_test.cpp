@@ -105,11 +105,12 @@ void WriteFilesRa(const std::string& dir, RaLayout layout, const std::vector<std
   testing_support::WriteFileBytes(dir + "/FILES.RA", testing_support::FilesRa(layout, names));
 }
 
-// Replaces every "@DIR@" by the DOS form of the BBS directory and every
-// "@REL@" by that form without "C:\\", a path from the root.
+// Replaces every "@DIR@" by the DOS form of the BBS directory, every
+// "@REL@" by that form without "C:\\", a path from the root, and every
+// "@BBS@" by its Linux path.
 std::string WithDir(std::string text, const std::string& dir) {
   const std::string dos = DosPath(dir);
-  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}})
+  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}, std::pair{"@BBS@", dir}})
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
       text.replace(at, 5, path);
   return text;
@@ -337,7 +338,9 @@ const std::vector<PrintCase> kCases = {
      "[Miscellaneous]\nRA Path = @DIR@\\RA\n" + kDefaultMiscellaneous +
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("1-2"),
      "dvcfg: warning: FILES.RA cannot be read in \"@DIR@\\RA\" (No such file or directory); "
-     "the areas are shown as numbers only\n"},
+     "the areas are shown as numbers only\n"
+     "dvcfg: @DIR@\\RA is @BBS@/RA here (drive C: is /, as neither @BBS@ nor a directory above it holds "
+     "\\@REL@\\RA\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     {"NoRaDirectory",
      [](const std::string& dir) {
@@ -350,7 +353,9 @@ const std::vector<PrintCase> kCases = {
      "[Miscellaneous]\nRA Path = @DIR@\\GONE\\\n" + kDefaultMiscellaneous +
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("5"),
      "dvcfg: warning: the Remote-Access directory \"@DIR@\\GONE\\\" cannot be reached (No such file or "
-     "directory); the areas are shown as numbers only\n"},
+     "directory); the areas are shown as numbers only\n"
+     "dvcfg: @DIR@\\GONE\\ is @BBS@/GONE here (drive C: is /, as neither @BBS@ nor a directory above it holds "
+     "\\@REL@\\GONE\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     // A 2.xx file of two records read with the 1.xx layout: 336 bytes are
     // two whole records of 126 and a partial third, as the reader finds. The
@@ -442,12 +447,13 @@ TEST(PrintErrors, UnreadableConfig) {
 TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
   TempBbs bbs;
   WriteRecord(DefaultRecord());
-  const std::vector<std::vector<std::string>> calls = {{"--prin"}, {"--print=x"}, {"--print", "x"}, {"-p"}};
+  const std::vector<std::vector<std::string>> calls = {{"--prin"}, {"--print=x"}, {"--print", "x"}, {"-p"},
+                                                      {"--print", "--drive"}, {"--drives=C=/"}, {"--help", "--print"}};
   for (const auto& args : calls) {
     const Printed p = RunPrint(false, args);
     EXPECT_EQ(p.status, 2) << args[0];
     EXPECT_EQ(p.out, "") << args[0];
-    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print]\n") << args[0];
+    EXPECT_EQ(p.err, "usage: dvcfg [--drive X=DIR]... [--print] | --help | --version\n") << args[0];
   }
 }
 
