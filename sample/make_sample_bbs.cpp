@@ -1,14 +1,16 @@
-// Fills a scratch copy of the sample BBS with what only run time can know:
-// Remote-Access's FILES.RA in both record layouts, and a DV.CFG whose
-// Remote-Access directory is the scratch directory's own, as a DOS path.
+// Fills a scratch directory with the sample BBS laid out as a DOS drive, the
+// way it lies under DOSBox (mount c DIR) or dosemu: DIR is drive C:.
 //
 //   make-sample-bbs DIR
 //
-// DIR/RA/FILES.RA   36 areas in the 2.xx layout (168-byte records)
-// DIR/RA1/FILES.RA  24 areas in the 1.xx layout (126-byte records)
-// DIR/DV.CFG        RaPath "C:\...\RA", RaVersion 2.0; an existing DV.CFG
+// DIR/RA/FILES.RA   C:\RA, 36 areas in the 2.xx layout (168-byte records)
+// DIR/RA1/FILES.RA  C:\RA1, 24 areas in the 1.xx layout (126-byte records)
+// DIR/BBS/DV.CFG    C:\BBS, RaPath "C:\RA", RaVersion 2.0; an existing DV.CFG
 //                   keeps everything else, a new one gets the defaults and
 //                   three list file names.
+//
+// Started in DIR/BBS with no drive mapped, the editor finds DIR as the root
+// of C: because C:\RA leads there to a FILES.RA.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -101,16 +103,6 @@ bool WriteFilesRa(const fs::path& dir, config::RaLayout layout, const std::vecto
   return static_cast<bool>(out);
 }
 
-// "C:" and the path with backslashes; empty when it cannot be one.
-std::string DosPathOf(const fs::path& path) {
-  std::string dos = "C:";
-  for (char c : path.string()) {
-    if (static_cast<unsigned char>(c) >= 128 || c < 32) return {};
-    dos += c == '/' ? '\\' : c;
-  }
-  return dos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,15 +123,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string raPath = DosPathOf(dir / "RA");
-  if (raPath.empty() || raPath.size() > config::ConfigRecord.RaPath.kCapacity) {
-    std::fprintf(stderr, "make-sample-bbs: %s cannot be a Remote-Access path of at most 55 characters\n",
-                 (dir / "RA").c_str());
+  const std::string raPath = "C:\\RA";
+  const fs::path bbs = dir / "BBS";
+  fs::create_directories(bbs, ec);
+  if (ec) {
+    std::fprintf(stderr, "make-sample-bbs: %s: %s\n", bbs.c_str(), ec.message().c_str());
     return 1;
   }
 
   // Keep a DV.CFG that the sample brings (and whatever follows its record).
-  const fs::path cfgPath = dir / config::kConfigFileName;
+  const fs::path cfgPath = bbs / config::kConfigFileName;
   std::vector<char> bytes;
   {
     std::ifstream in(cfgPath, std::ios::binary);
@@ -165,7 +158,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-sample-bbs: cannot write %s\n", cfgPath.c_str());
     return 1;
   }
+  std::printf("Drive C: is %s; the BBS is C:\\BBS (%s)\n", dir.c_str(), bbs.c_str());
   std::printf("Remote-Access 2.xx areas: %s (set in DV.CFG)\n", raPath.c_str());
-  std::printf("Remote-Access 1.xx areas: %s\n", DosPathOf(dir / "RA1").c_str());
+  std::printf("Remote-Access 1.xx areas: C:\\RA1\n");
   return 0;
 }

@@ -166,9 +166,12 @@ const std::string kControlGlyphs =
     " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂ é";
 
 const std::vector<PrintCase> kCases = {
+    // The sample drive, printed from its C:\BBS with no drive mapped: C:\RA
+    // is found beside it.
     {"Sample",
      [](const std::string& dir) {
        ASSERT_EQ(std::system((std::string(DVCFG_SAMPLE_MAKER) + " " + dir + " >/dev/null").c_str()), 0);
+       fs::current_path(dir + "/BBS");
        std::vector<unsigned char> b = testing_support::ReadFileBytes("DV.CFG");
        for (int area : {1, 2, 3, 4, 7, 12}) b[124 + area - 1] = 1;
        for (int area : {36, 37}) b[124 + 255 + area - 1] = 1;  // 37: no such area
@@ -176,7 +179,7 @@ const std::vector<PrintCase> kCases = {
      },
      0,
      "[Miscellaneous]\n"
-     "RA Path = @DIR@\\RA\n" +
+     "RA Path = C:\\RA\n" +
          kDefaultMiscellaneous +
          "RA Version = 2.xx\n"
          "Log-File = DV.LOG\n\n" +
