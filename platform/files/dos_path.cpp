@@ -247,7 +247,7 @@ std::string LastDosPathReport() {
   const std::string drive = PrintableName(std::string_view(&LastWay.drive, 1)) + ":";
   if (!LastWay.driveExists) {
     if (DriveLetter(LastWay.drive) == 0)
-      return shown + " names no drive: " + drive + " is no letter A to Z" + std::string(kHowToMap);
+      return shown + " names no drive (" + drive + " is no letter A to Z)" + std::string(kHowToMap);
     return shown + " is on drive " + drive + ", which is not mapped here" + std::string(kHowToMap);
   }
   std::string line = shown + " is " + PrintableName(LastWay.directory) + " here (drive " + drive + " is " +
