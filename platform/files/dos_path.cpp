@@ -26,8 +26,6 @@ int GetCurrentDirectory(std::string& path) {
   }
 }
 
-int ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0 ? 0 : errno; }
-
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -11,9 +11,6 @@ namespace platform {
 
 // The current directory as the system reports it, however long.
 int GetCurrentDirectory(std::string& path);
-// Makes a directory current by its Linux path, taken as it is: no DOS name
-// matching and no drive.
-int ChangeDirectory(const std::string& path);
 // Makes a DOS path current. "X:" first makes drive X current (a drive
 // without a root does not exist: ENODEV); a path of the drive alone changes
 // nothing more; "\..." is taken from the drive's root, anything else from
