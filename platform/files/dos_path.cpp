@@ -143,18 +143,6 @@ std::string_view WithoutTrailingBlanks(std::string_view path) {
   return path;
 }
 
-// How the last DOS path was taken, for the line that says so.
-struct DosWay {
-  bool taken = false;
-  std::string dosPath;
-  char drive = 0;  // the drive it is on, or the character given for one
-  bool driveExists = false;
-  std::string root;
-  std::string directory;
-};
-
-DosWay LastWay;
-
 constexpr std::string_view kHowToMap = "; map drives with --drive X=DIR or DVCFG_DRIVES";
 
 }  // namespace
@@ -181,14 +169,14 @@ std::string ResolveName(std::string_view dosName) {
 int ChangeDosDirectory(std::string_view path) {
   path = WithoutTrailingBlanks(path);
   const DrivePart part = SplitDrive(path);
-  DosWay way;
+  PathTaken way;
   way.taken = true;
   way.dosPath = path;
   const char drive = part.named ? part.letter : CurrentDrive();
   way.drive = part.named && drive == 0 ? part.given : drive;
   way.root = drive != 0 ? DriveRoot(drive) : std::string();
   if (way.root.empty()) {
-    LastWay = way;
+    SetLastPathTaken(way);
     return ENODEV;
   }
   way.driveExists = true;
@@ -197,7 +185,7 @@ int ChangeDosDirectory(std::string_view path) {
   const bool fromRoot = (!part.rest.empty() && IsSeparator(part.rest.front())) || own.empty();
   way.directory = fromRoot ? way.root : own;
   const int error = Walk(way.root, way.directory, part.rest);
-  LastWay = way;
+  SetLastPathTaken(way);
   // The drive is current from here on, also when its directory fails.
   if (switching) SetCurrentDrive(drive);
   if (error != 0) return error;
@@ -240,18 +228,19 @@ void FindDriveRoot(std::string_view path, std::string_view fileName) {
 }
 
 std::string LastDosPathReport() {
-  if (!LastWay.taken) return std::string();
-  const std::string shown = PrintableName(LastWay.dosPath.empty() ? std::string_view("\\") : LastWay.dosPath);
-  const std::string drive = PrintableName(std::string_view(&LastWay.drive, 1)) + ":";
-  if (!LastWay.driveExists) {
-    if (DriveLetter(LastWay.drive) == 0)
+  const PathTaken& way = LastPathTaken();
+  if (!way.taken) return std::string();
+  const std::string shown = PrintableName(way.dosPath.empty() ? std::string_view("\\") : way.dosPath);
+  const std::string drive = PrintableName(std::string_view(&way.drive, 1)) + ":";
+  if (!way.driveExists) {
+    if (DriveLetter(way.drive) == 0)
       return shown + " names no drive (" + drive + " is no letter A to Z)" + std::string(kHowToMap);
     return shown + " is on drive " + drive + ", which is not mapped here" + std::string(kHowToMap);
   }
-  std::string line = shown + " is " + PrintableName(LastWay.directory) + " here (drive " + drive + " is " +
-                     PrintableName(LastWay.root);
+  std::string line = shown + " is " + PrintableName(way.directory) + " here (drive " + drive + " is " +
+                     PrintableName(way.root);
   const RootSearch& search = LastRootSearch();
-  if (LastWay.drive == StartDrive() && !IsMapped(LastWay.drive) && search.done && !search.found)
+  if (way.drive == StartDrive() && !IsMapped(way.drive) && search.done && !search.found)
     line += ", as neither " + PrintableName(StartDirectory()) + " nor a directory above it holds " +
             PrintableName(search.lookedFor);
   return line + ")" + std::string(kHowToMap);

@@ -21,6 +21,7 @@ struct DriveState {
   char start = kDefaultDrive;
   std::string startDirectory;
   RootSearch search;
+  PathTaken lastPath;
 };
 
 DriveState Drives;
@@ -119,5 +120,8 @@ void SetDriveDirectory(char letter, const std::string& linuxPath) { Drives.direc
 
 void SetRootSearch(const RootSearch& search) { Drives.search = search; }
 const RootSearch& LastRootSearch() { return Drives.search; }
+
+void SetLastPathTaken(const PathTaken& path) { Drives.lastPath = path; }
+const PathTaken& LastPathTaken() { return Drives.lastPath; }
 
 }  // namespace platform

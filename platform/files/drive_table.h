@@ -63,4 +63,16 @@ struct RootSearch {
 void SetRootSearch(const RootSearch& search);
 const RootSearch& LastRootSearch();
 
+// Where the last DOS path made current led, for the line that says so.
+struct PathTaken {
+  bool taken = false;
+  std::string dosPath;  // without trailing blanks
+  char drive = 0;       // the drive it is on, or the character given for one
+  bool driveExists = false;
+  std::string root;       // that drive's root
+  std::string directory;  // the Linux directory, as far as the path was followed
+};
+void SetLastPathTaken(const PathTaken& path);
+const PathTaken& LastPathTaken();
+
 }  // namespace platform
