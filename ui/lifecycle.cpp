@@ -108,7 +108,8 @@ void ShowErrorScreen(std::uint8_t code) {
   // Where RaPath led on this system, said once the screen is given back:
   // the drive's root is the first thing to check under DOSBox or dosemu.
   std::string where;
-  if (code == 2 || code == 3) where = "dvcfg: " + platform::LastDosPathReport();
+  if (code == 2 || code == 3) where = platform::LastDosPathReport();
+  if (!where.empty()) where = "dvcfg: " + where;
   SetColors(7, 0);
   platform::ClearConsoleWindow();
   platform::IoCheck(platform::ChangeDosDirectory("\\"), "changing to", "\\");
