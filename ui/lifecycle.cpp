@@ -5,6 +5,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/backend.h"
 #include "platform/page/console.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/startup_directory.h"
@@ -45,12 +46,28 @@ void SavePromptAndEnd() {
     answer = platform::ReadKey();
     if (answer >= 'a' && answer <= 'z') answer -= 32;
   } while (answer != platform::code::kEsc && answer != 'N' && answer != 'Y');
-  if (answer == 'Y') config::SaveConfig();
+  EndAnswering(answer == 'Y');
+}
+
+void EndAnswering(bool save) {
+  if (save) config::SaveConfig();
   PopScreen();
   SetColors(7, 0);
   platform::ClearConsoleWindow();
   Farewell();
 }
+
+namespace {
+
+// Esc on the notice of a terminal too small for the page, before there is
+// a configuration to save: the end, at once.
+[[noreturn]] void LeaveUnloaded(bool) {
+  SetColors(7, 0);
+  platform::ClearConsoleWindow();
+  Farewell();
+}
+
+}  // namespace
 
 void ClaimStart() {
   // The way back is a handle, whatever the length of the path; a directory
@@ -73,9 +90,11 @@ void RunEditor() {
   // main() claims the start before it takes the terminal over, so that a
   // refused editor never flashes it; a run without main() claims it here.
   if (!platform::StartupDirectory.IsTaken()) ClaimStart();
+  platform::SetNoticeExit({false, LeaveUnloaded});
   ShowTitleScreen();
   config::SetDefaultConfig();
   EndOnReadFailure(config::LoadConfig());
+  platform::SetNoticeExit({true, EndAnswering});
   MainMenu();
   SavePromptAndEnd();
 }

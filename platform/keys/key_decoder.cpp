@@ -213,7 +213,12 @@ DecodeStep Ss3Key(const Lexed& seq, unsigned extra) {
   Params p;
   if (!ParseParams(seq.params, &p)) return NoKey(used);
   PcKey key = PcKey::kUp;
-  if (LetterKey(seq.final, &key)) return PcStep(used, key, LetterModifiers(p) | extra);
+  if (LetterKey(seq.final, &key)) {
+    // The cursor keys are in normal mode (the program sets it at start), so
+    // a plain SS3 arrow is PuTTY's Ctrl + arrow, which it sends so there.
+    const bool puttyCtrl = p.count == 0 && seq.final >= 'A' && seq.final <= 'D';
+    return PcStep(used, key, (puttyCtrl ? mod::kCtrl : LetterModifiers(p)) | extra);
+  }
   if (RxvtCursorKey(seq.final, &key)) return PcStep(used, key, mod::kCtrl | extra);
   if (const std::uint8_t c = KeypadChar(seq.final)) return CharKey(used, c);
   return NoKey(used);  // keypad 5 without NumLock (E) and the rest

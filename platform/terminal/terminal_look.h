@@ -25,10 +25,14 @@ class ColourPairs {
   CellLook Shown(std::uint8_t attr, int* pair);
 
  private:
-  int PairOf(int foreground, int background);
+  // The pair of a look's colours, found under key among the pairs of the
+  // VGA colours (vga) or of the terminal's sixteen.
+  int PairOf(bool vga, int key, int foreground, int background);
 
   Palette palette_ = Palette::kNone;
-  short pairs_[256] = {};  // foreground * 16 + background -> pair, 0 not yet allocated
+  // Key -> pair, 0 not yet allocated: for the sixteen colours foreground * 16
+  // + background, for the VGA colours the attribute byte.
+  short pairs_[2][256] = {};
   short nextPair_ = 1;
 };
 

@@ -22,17 +22,28 @@ bool PcAnsi(const TerminalFacts& facts) {
   return false;
 }
 
+// The emulators that set these types show 256 colours whatever the entry says.
+bool ShowsVgaColours(const std::string& name) { return name == "xterm" || name == "putty" || name == "mlterm"; }
+
+Palette PaletteOf(const TerminalFacts& facts) {
+  if (facts.noColour || facts.colours < 8) return Palette::kNone;
+  if (facts.colours >= 256 || ShowsVgaColours(facts.name)) return Palette::kVga;
+  return facts.colours >= 16 ? Palette::kSixteen : Palette::kEight;
+}
+
 }  // namespace
 
 TerminalQuirks QuirksOf(const TerminalFacts& facts) {
   TerminalQuirks q;
-  q.palette = facts.colours >= 16 ? Palette::kSixteen : facts.colours >= 8 ? Palette::kEight : Palette::kNone;
+  q.palette = PaletteOf(facts);
+  q.ownColourCodes = q.palette == Palette::kVga && facts.colours < 256;
   q.brightAsBold = q.palette == Palette::kEight;
   q.monochrome = q.palette == Palette::kNone;
   q.lastCellScrolls = facts.autoMargins && !facts.waitsToWrap;
   const InputCharset charset = CharsetOfCodeset(facts.codeset);
   q.cp437Glyphs = charset == InputCharset::kCp437 || PcAnsi(facts);
   q.asciiGlyphs = !q.cp437Glyphs && charset != InputCharset::kUtf8;
+  q.metaSendsEscape = StartsWith(facts.name, "xterm") || StartsWith(facts.name, "mlterm");
   return q;
 }
 

@@ -25,16 +25,26 @@ struct TerminalFacts {
   bool autoMargins = false;  // am: writing the last column wraps
   bool waitsToWrap = false;  // xenl: ... only with the next glyph
   std::string lineDrawing;   // acsc: pairs of a VT100 line-drawing letter and what to send
+  bool noColour = false;     // NO_COLOR set and not empty: the user asks for no colours
 };
 
 struct TerminalQuirks {
+  // 256 colours (xterm-256color, putty-256color, rxvt-unicode-256color,
+  // tmux-256color, ...): the PC's VGA colours from the colour cube, which
+  // emulator themes leave alone. 16 colours: the sixteen as they are.
   Palette palette = Palette::kSixteen;
+  // TERM=xterm, putty, mlterm: the emulators that set them (xterm, PuTTY and
+  // pterm, mlterm) show 256 colours, though those terminfo entries give 8
+  // (and a setaf of SGR 30-37 alone): the VGA colours go out as SGR 38;5;n
+  // and 48;5;n, written here, not taken from the description.
+  bool ownColourCodes = false;
   // Fewer than sixteen colours (xterm, xterm-color, screen, linux, the
   // PC-ANSI family): a bright foreground is its base colour in bold, a
   // bright background its base colour.
   bool brightAsBold = false;
-  // No colours at all (vt100, vt220): the PC's monochrome rules, reverse
-  // video for a background and bold for a bright foreground.
+  // Reverse video for a background and bold for a bright foreground.
+  // No colours at all (vt100, vt220), or NO_COLOR set: the PC's monochrome
+  // rules on any terminal.
   bool monochrome = false;
   // Automatic margins without the wait to wrap (pcansi, ansi.sys, ansi):
   // writing the bottom-right cell of the screen scrolls it.
@@ -47,6 +57,13 @@ struct TerminalQuirks {
   // Neither UTF-8 nor code page 437 (the C locale on any other terminal):
   // frames in the terminal's line drawing, the rest as ASCII stand-ins.
   bool asciiGlyphs = false;
+  // xterm and mlterm (TERM=xterm*, mlterm*) send Alt + letter as a byte with
+  // the high bit set unless told otherwise: their meta key is switched to
+  // send Esc for the run (DECSET 1036), the setting before kept with
+  // XTSAVE and given back with XTRESTORE at every end. Other emulators
+  // that take TERM=xterm (VTE, konsole, PuTTY) send Esc anyway and ignore
+  // both, as tmux, GNU screen and libvterm do.
+  bool metaSendsEscape = false;
 };
 
 TerminalQuirks QuirksOf(const TerminalFacts& facts);

@@ -3,6 +3,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -43,6 +44,8 @@ TerminalFacts LoadedTerminalFacts(const std::string& codeset) {
   facts.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
   facts.waitsToWrap = tigetflag(const_cast<char*>("xenl")) > 0;
   facts.lineDrawing = Capability("acsc");
+  const char* noColour = std::getenv("NO_COLOR");
+  facts.noColour = noColour != nullptr && *noColour != '\0';
   return facts;
 }
 

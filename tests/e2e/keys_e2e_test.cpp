@@ -130,8 +130,12 @@ TEST(KeysTerminfoLacks, PgDnPagesTheAreaListUnderVt100) {
 
 // In a field, an extended key before the first typed character keeps the
 // text: Ctrl-Right sets the edited flag as on the PC, so "q" is put in at
-// the cursor instead of replacing the field.
+// the cursor instead of replacing the field; as xterm sends it, and as PuTTY
+// does with the cursor keys in normal mode (SS3), which a plain Right would
+// have moved past the "C".
 TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
+  for (const char* ctrlRight : {"\x1b[1;5C", "\x1bOC"}) {
+  SCOPED_TRACE(ctrlRight + 1);
   TempDir bbs;
   std::string record = DefaultConfig();
   cfg::PutString(record, cfg::kRaPath, "C:\\RA");
@@ -146,7 +150,7 @@ TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
   ASSERT_TRUE(t.SendKeys("\r"));  // edit RA Path
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
-  ASSERT_TRUE(t.SendKeys("\x1b[1;5C"));  // Ctrl-Right as xterm sends it
+  ASSERT_TRUE(t.SendKeys(ctrlRight));
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
   ASSERT_TRUE(t.SendKeys("q"));
   ASSERT_TRUE(t.WaitForText("qC:\\RA", kScreenTimeout)) << t.ScreenDump();
@@ -163,6 +167,7 @@ TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
   std::string want = record;
   cfg::PutString(want, cfg::kRaPath, "qC:\\RA");
   EXPECT_TRUE(SameBytes(want, ReadFile(bbs.File("DV.CFG"))));
+  }
 }
 
 }  // namespace

@@ -257,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoTerminal,
 struct UnusableTerm {
   const char* name;
   std::optional<std::string> term;
+  const char* message = nullptr;  // where it matters
 };
 
 void PrintTo(const UnusableTerm& u, std::ostream* os) { *os << u.name; }
@@ -276,11 +277,15 @@ TEST_P(UnusableTerminal, RefusesToStart) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->substr(0, 7), "dvcfg: ") << *text;
   EXPECT_EQ(text->find('\n'), text->size() - 1) << "one line: " << *text;
+  if (GetParam().message) {
+    EXPECT_EQ(*text, std::string(GetParam().message) + "\n");
+  }
   EXPECT_TRUE(ListDir(bbs.Path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
-                         ::testing::Values(UnusableTerm{"Unknown", "no-such-terminal"}, UnusableTerm{"Unset", std::nullopt},
+                         ::testing::Values(UnusableTerm{"Unknown", "no-such-terminal",
+                                                                        "dvcfg: terminal type \"no-such-terminal\" is unknown here"}, UnusableTerm{"Unset", std::nullopt},
                                            UnusableTerm{"Dumb", "dumb"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
