@@ -30,12 +30,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
   return true;
 }
 
@@ -181,13 +179,21 @@ int ChangeDosDirectory(std::string_view path) {
   }
   way.driveExists = true;
   const bool switching = drive != CurrentDrive();
-  const std::string& own = DriveDirectory(drive);
-  const bool fromRoot = (!part.rest.empty() && IsSeparator(part.rest.front())) || own.empty();
+  // The current drive's directory is the process's own; another drive's is
+  // where it was left, its root at first.
+  std::string current;
+  if (!switching && GetCurrentDirectory(current) != 0) current.clear();
+  const std::string& own = switching ? DriveDirectory(drive) : current;
+  const bool fromRoot = (!part.rest.empty() && IsSeparator(part.rest.front())) || (switching && own.empty());
   way.directory = fromRoot ? way.root : own;
   const int error = Walk(way.root, way.directory, part.rest);
   SetLastPathTaken(way);
-  // The drive is current from here on, also when its directory fails.
-  if (switching) SetCurrentDrive(drive);
+  // The drive is current from here on, also when its directory fails; the
+  // one left keeps its directory for a later "C:RA".
+  if (switching) {
+    if (GetCurrentDirectory(current) == 0) SetDriveDirectory(CurrentDrive(), current);
+    SetCurrentDrive(drive);
+  }
   if (error != 0) return error;
   if (!switching && part.rest.empty()) return 0;
   if (chdir(way.directory.c_str()) != 0) return errno;

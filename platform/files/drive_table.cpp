@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/page/cp437.h"
+
 namespace platform {
 
 namespace {
@@ -38,8 +40,8 @@ bool Holds(const std::string& root, const std::string& directory) {
 }  // namespace
 
 char DriveLetter(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  return c >= 'A' && c <= 'Z' ? c : 0;
+  const std::uint8_t letter = UpCase(static_cast<std::uint8_t>(c));
+  return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter) : 0;
 }
 
 bool ParseDriveEntry(std::string_view entry, DriveEntry& out, std::string& why) {

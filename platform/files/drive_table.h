@@ -48,7 +48,8 @@ void SetCurrentDrive(char letter);
 // found at the last search, "/" before any; empty for a drive that does not
 // exist.
 std::string DriveRoot(char letter);
-// The current directory of a drive: empty while it is its root.
+// The current directory a drive was left in when another became current:
+// empty while it is its root. The current drive's is the process's own.
 const std::string& DriveDirectory(char letter);
 void SetDriveDirectory(char letter, const std::string& linuxPath);
 

@@ -366,17 +366,4 @@ void KeyDecoder::Clear() {
   start_ = 0;
 }
 
-InputCharset CharsetOfCodeset(std::string_view codeset) {
-  auto same = [&](std::string_view name) {
-    return codeset.size() == name.size() &&
-           std::equal(codeset.begin(), codeset.end(), name.begin(), [](char a, char b) {
-             return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
-           });
-  };
-  if (same("UTF-8") || same("UTF8")) return InputCharset::kUtf8;
-  for (std::string_view cp437 : {"IBM437", "CP437", "437", "IBM-437"})
-    if (same(cp437)) return InputCharset::kCp437;
-  return InputCharset::kLatin1;
-}
-
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/page/cp437.h"
+#include "platform/terminal/terminal_quirks.h"
 
 namespace platform {
 namespace {
@@ -47,12 +48,9 @@ std::string CellWriter::Glyph(std::uint8_t c, int* lineDrawing) const {
     case GlyphBytes::kCp437: return std::string(1, static_cast<char>(Cp437TerminalByte(c)));
     case GlyphBytes::kAscii: {
       if (const char letter = LineDrawingLetter(c); letter != 0 && !codes_.lineDrawingOn.empty()) {
-        const std::string& acsc = codes_.lineDrawing;
-        for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-          if (acsc[i] == letter) {
-            *lineDrawing = 1;
-            return std::string(1, acsc[i + 1]);
-          }
+        if (const int byte = LineDrawingByte(codes_.lineDrawing, letter); byte >= 0) {
+          *lineDrawing = 1;
+          return std::string(1, static_cast<char>(byte));
         }
       }
       return std::string(1, Cp437ToAscii(c));

@@ -6,11 +6,8 @@
 // refresh and sends foreground and background together at every colour
 // change: 24 + 10 bytes more for a highlight that moves in a menu.)
 //
-// Only sequences that every common emulator shows alike go out: cursor
-// addressing, SGR, the cursor's visibility and the glyphs themselves. No
-// repeat (REP, CSI n b: tmux before 3.5 repeats only ASCII, GNU screen
-// ignores it) and no erase (its colour depends on back-colour erase, which
-// GNU screen has off by default): every cell is written as its glyph.
+// Only sequences that every common emulator shows alike go out: every cell
+// is written as its glyph, with no repeat and no erase (doc/terminals.md).
 //
 // The writer knows nothing of curses: the terminal's control sequences come
 // in as strings and functions, filled in from terminfo by the backend.

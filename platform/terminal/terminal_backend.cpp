@@ -1,11 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,10 +15,13 @@
 #include "platform/page/console.h"
 #include "platform/page/cp437.h"
 #include "platform/program_end.h"
+#include "platform/terminal/ncurses.h"  // before <ncursesw/term.h>, which needs it
 #include "platform/terminal/terminal_look.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/terminal/wake_pipe.h"
+
+#include <ncursesw/term.h>
 
 namespace platform {
 namespace {

@@ -7,9 +7,8 @@
 // sequences every common emulator shows alike and in fewer bytes than
 // ncurses' own refresh. ncurses sets the terminal up, clears it before a
 // full repaint, shows the size notice and gives the terminal back; its own
-// painting may use a repeat (rep) or an erase in the current colour (bce),
-// which it takes from its private copy of the terminal's description, out
-// of reach. stdscr and ncurses' copy of the screen follow the page all the
+// painting would use a repeat or an erase (doc/terminals.md says why not).
+// stdscr and ncurses' copy of the screen follow the page all the
 // same, so that ncurses sends nothing the writer has sent. Only on a
 // terminal that lacks what the writer needs does ncurses paint the page.
 #include <chrono>

@@ -6,11 +6,7 @@
 // PuTTY's Ctrl + arrow.
 #include "platform/terminal/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -19,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal/ncurses.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/wake_pipe.h"
 

@@ -2,14 +2,11 @@
 // How a cell of the PC's text page looks on a curses terminal: its colour
 // pair and attributes, the same look the cell writer gives it, and where
 // neither Unicode nor code page 437 can be shown, its line-drawing stand-in.
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
-#include <ncursesw/curses.h>
 
 #include <cstdint>
 
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/ncurses.h"
 
 namespace platform {
 

@@ -3,15 +3,10 @@
 // what the terminal's description and the locale say, in one place
 // (QuirksOf), each field with the terminals it is for.
 //
-// Two rules hold on every terminal and are no quirk: nothing is sent with
-// REP (CSI n b: tmux before 3.5 repeats only ASCII after it, GNU screen
-// ignores it, libvterm mishandles one that ends next to the margin), and no
-// erase is relied on to take the current background (back-colour erase:
-// GNU screen has it off by default, whatever TERM=screen.linux or
-// rxvt-unicode-256color claim). So the cell writer paints the page, every
-// cell as its glyph, on every terminal that has the codes it needs; ncurses,
-// which takes both from its own copy of the description, only clears.
+// No repeat and no erase that relies on back-colour erase, on any terminal,
+// are no quirk but a rule (doc/terminals.md).
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/cell_look.h"
 
@@ -67,5 +62,10 @@ struct TerminalQuirks {
 };
 
 TerminalQuirks QuirksOf(const TerminalFacts& facts);
+
+// What a line-drawing string (terminfo acsc: pairs of a VT100 line-drawing
+// letter and the byte to send for it) sends for the letter; -1 when it has
+// no pair for it.
+int LineDrawingByte(std::string_view acsc, char letter);
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 #include "platform/terminal/terminfo_strings.h"
 
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/terminal/ncurses.h"
+
+#include <ncursesw/term.h>
 
 namespace platform {
 

@@ -118,7 +118,7 @@ PageModel ChooserPage(int lit) {
 }
 
 TEST(DesignPreview, BothFilesShowWithTheirCodesFilledIn) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("AREA.CFG"), kAreaCfg);
   WriteFile(bbs.File("STAT.CFG"), kStatCfg);
   PtyTerminal t;
@@ -168,7 +168,7 @@ class MissingDesign : public ::testing::TestWithParam<Missing> {};
 
 TEST_P(MissingDesign, EndsOnTheErrorBoxAfterSavingTheSettings) {
   const Missing& m = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File(m.present), kAreaCfg);
   PtyTerminal t;
   StartProgram(t, bbs.Path());

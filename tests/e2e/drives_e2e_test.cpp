@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // ~/dos as drive C: (C:\BBS, C:\RA) and ~/files as the file areas' drive
 // with its own RA directory; each FILES.RA names where it lies.
 struct DosTree {
-  TempDir home;
+  TempBbs home;
   std::string bbs = home.File("dos/BBS");
   std::string files = home.File("files");
   DosTree() {
@@ -144,7 +144,7 @@ TEST(DriveOptions, TheOptionWinsOverTheVariable) {
 // A bad entry is a usage error before anything else: one line naming it,
 // exit status 2, nothing created, with or without --print.
 TEST(DriveOptions, BadEntriesAreUsageErrorsTouchingNothing) {
-  TempDir dir;
+  TempBbs dir;
   WriteFile(dir.File("file"), "x");
   const std::string missing = dir.File("none");
   struct Bad {

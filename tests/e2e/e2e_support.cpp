@@ -18,23 +18,6 @@
 
 namespace e2e {
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/dvcfg-e2e-XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  path_ = made;
-  chmod(path_.c_str(), 0777);
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

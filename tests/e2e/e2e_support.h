@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pty_terminal.h"
+#include "tests/temp_bbs.h"
 
 namespace e2e {
 
@@ -21,20 +22,7 @@ inline constexpr const char* kBinary = DVCFG_BINARY;
 inline constexpr const char* kFarewell = "Thank you for using Dorvandine 1.30 !";
 inline constexpr const char* kSavePrompt = "Save Config ? [Y/N]";
 
-// A fresh directory under /tmp, open to every user (so that a test can run
-// the program as nobody), removed with everything in it afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testing_support::TempBbs;
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);

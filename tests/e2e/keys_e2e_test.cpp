@@ -64,7 +64,7 @@ class IgnoredKeys : public ::testing::Test {
     EXPECT_EQ(FileDifference(ReadFile(bbs.File("DV.CFG")), spoilt), "");
   }
 
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   const std::string spoilt = std::string(3456, '\x55');
 };
@@ -84,7 +84,7 @@ TEST_F(IgnoredKeys, LeaveTheSavePromptWaiting) {
 // TERM=vt100 lists no PgUp or PgDn; the emulator's ESC [ 6 ~ still pages
 // the area list, and nothing of it reaches the list as keys of its own.
 TEST(KeysTerminfoLacks, PgDnPagesTheAreaListUnderVt100) {
-  TempDir bbs;
+  TempBbs bbs;
   ASSERT_EQ(mkdir(bbs.File("ra").c_str(), 0755), 0);
   std::vector<std::string> names;
   for (int i = 1; i <= 25; ++i) names.push_back("Area " + std::to_string(i));
@@ -136,7 +136,7 @@ TEST(KeysTerminfoLacks, PgDnPagesTheAreaListUnderVt100) {
 TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
   for (const char* ctrlRight : {"\x1b[1;5C", "\x1bOC"}) {
   SCOPED_TRACE(ctrlRight + 1);
-  TempDir bbs;
+  TempBbs bbs;
   std::string record = DefaultConfig();
   cfg::PutString(record, cfg::kRaPath, "C:\\RA");
   WriteFile(bbs.File("DV.CFG"), record);

@@ -38,7 +38,7 @@ std::string Utf8(char32_t c) {
 }
 
 std::string Describe(const ShownCell& c) {
-  std::string s = "'" + Utf8(c.ch) + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg);
+  std::string s = std::string("'").append(Utf8(c.ch)) + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg);
   if (c.bold) s += " bold";
   if (c.reverse) s += " reverse";
   return s;

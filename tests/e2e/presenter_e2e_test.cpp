@@ -86,7 +86,7 @@ class ChangesAlone : public ::testing::TestWithParam<TermCase> {};
 // shade, runs of one glyph), a field edited with the cursor shown, and back:
 // after each stretch the terminal must show what a full repaint shows.
 TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -201,7 +201,7 @@ int RowOf(const PtyTerminal& t, const std::string& text) {
 // plain colours, without the bold that bright colours are there, with the
 // cursor shown; "fg" brings the page back.
 TEST(StopAndContinue, UnderAnInteractiveShell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"TERM", "linux"}, {"PS1", "$ "}}))
       << t.Error();
@@ -238,7 +238,7 @@ TEST(StopAndContinue, UnderAnInteractiveShell) {
 // application mode, where Up comes as SS3, which the program reads as
 // PuTTY's Ctrl-Up: back from the stop it puts them in normal mode again.
 TEST(StopAndContinue, TheCursorKeysInNormalModeAgain) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"PS1", "$ "}})) << t.Error();
   ASSERT_TRUE(t.WaitForText("$", 10s)) << t.ScreenDump();
@@ -265,7 +265,7 @@ TEST(StopAndContinue, TheCursorKeysInNormalModeAgain) {
 TEST(StopAndContinue, WithoutAShellAndUnannounced) {
   for (const bool announced : {true, false}) {
     SCOPED_TRACE(announced ? "SIGTSTP" : "SIGSTOP");
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path());
     Moved moved;
@@ -287,7 +287,7 @@ TEST(StopAndContinue, WithoutAShellAndUnannounced) {
 // The size notice after the page has changed through the changes alone: it
 // is all there is on the screen, and the page comes back exactly.
 TEST(ChangesAlone, GiveWayToTheSizeNotice) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));

@@ -176,7 +176,7 @@ PageModel WithSavePrompt(PageModel under) {
       const char32_t glyph = GlyphOf437(want.ch);
       const int fg = VgaOf(want.attr & 15), bg = VgaOf(want.attr >> 4);
       const char32_t got = t.CellChar(col, row);
-      if (got != glyph) report(col, row, "'" + Utf8(got) + "', want '" + Utf8(glyph) + "'");
+      if (got != glyph) report(col, row, std::string("'").append(Utf8(got)) + "', want '" + Utf8(glyph) + "'");
       if (glyph != U' ' && t.CellFg(col, row) != fg)
         report(col, row, "fg " + std::to_string(t.CellFg(col, row)) + ", want " + std::to_string(fg));
       if (t.CellBg(col, row) != bg)

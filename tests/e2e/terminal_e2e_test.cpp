@@ -120,7 +120,7 @@ class SmallTerminal : public ::testing::TestWithParam<Size> {};
 // page once the terminal is large enough again.
 TEST_P(SmallTerminal, NoticeNoKeyRepaint) {
   const Size s = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, s.cols, s.rows);
   EXPECT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, ::testing::Values(Size{79, 25}, S
 // Esc on the notice before the configuration is loaded: the end at once,
 // nothing written, the farewell on the shell's screen.
 TEST(SmallTerminal, EscBeforeLoadingEndsAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, 60, 20);
   ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
@@ -164,7 +164,7 @@ TEST(SmallTerminal, EscBeforeLoadingEndsAtOnce) {
 TEST(SmallTerminal, EscAfterLoadingAsksToSave) {
   for (const char* answer : {"y", "N"}) {
     SCOPED_TRACE(answer);
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path());
     ASSERT_TRUE(WaitForTitle(t));
@@ -204,7 +204,7 @@ TEST(SmallTerminal, EscAfterLoadingAsksToSave) {
 }
 
 TEST(Resize, DuringAScreenRepaintsItExactly) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -232,7 +232,7 @@ TEST(Resize, DuringAScreenRepaintsItExactly) {
 }
 
 TEST(Resize, AtTheTitleRepaintsEveryCell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, 100, 30);
   ASSERT_TRUE(WaitForTitle(t));
@@ -254,7 +254,7 @@ void PrintTo(const Terminal& t, std::ostream* os) { *os << t.term; }
 class Colours : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(Colours, EveryCellOfTheTitleInItsColours) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -295,7 +295,7 @@ class NonUtf8Locale : public ::testing::TestWithParam<Locale> {};
 
 // Draws the frames in the terminal's line drawing and sends no byte above 127.
 TEST_P(NonUtf8Locale, LineDrawingNoByteAbove127) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), GetParam().env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -367,7 +367,7 @@ void OpenMiscellaneous(PtyTerminal& t, const std::string& dir, const EnvOverride
 }
 
 TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {});
   for (int f = 0; f < 5; ++f) {
@@ -387,7 +387,7 @@ TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
 }
 
 TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {{"LANG", "C"}, {"TERM", "screen-256color"}});  // no repeats, as above
   // The glyphs of the terminal's line-drawing set.
@@ -423,7 +423,7 @@ TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
 // and it stays in the shell after the end: the hostile bytes as glyphs there
 // too. The settings are written back first.
 TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
-  TempDir bbs;
+  TempBbs bbs;
   std::string cfg = DefaultConfig();
   const std::string path = "C:\\NO" + kHostile + "\x07\x08\r\nWHERE";
   cfg[12] = static_cast<char>(path.size());
@@ -458,7 +458,7 @@ TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
 // Keys
 
 TEST(Keys, CtrlCZAndBackslashAreKeysNotSignals) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -489,7 +489,7 @@ int HighlightedEntry(const PtyTerminal& t) {
 }
 
 TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -514,7 +514,7 @@ TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
 }
 
 TEST(Keys, ALoneEscIsTakenAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -542,7 +542,7 @@ class TypedText : public ::testing::TestWithParam<Typing> {};
 
 TEST_P(TypedText, ArrivesInTheFieldAsCodePage437) {
   const Typing& p = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), p.env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -589,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Signals and the end of the terminal
 
 TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   const int side = OpenProgramSide(t.Pid());
@@ -613,7 +613,7 @@ TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
 }
 
 TEST(OrdinaryEnd, SurvivesBeingStoppedAndContinued) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -649,7 +649,7 @@ double CpuSeconds(pid_t pid) {
 }
 
 TEST(Waiting, ForAKeyBurnsNoCpu) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -682,7 +682,7 @@ void PrintTo(const HangUp& h, std::ostream* os) { *os << h.name; }
 class TerminalHangUp : public ::testing::TestWithParam<HangUp> {};
 
 TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   struct rusage before {};
   getrusage(RUSAGE_CHILDREN, &before);
 
@@ -755,7 +755,7 @@ TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
   EXPECT_FALSE(Exists(bbs.File("DV.CFG")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+INSTANTIATE_TEST_SUITE_P(Leaders, TerminalHangUp,
                          ::testing::Values(HangUp{"SessionLeader", true}, HangUp{"ChildOfTheShell", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -770,7 +770,7 @@ namespace {
 TEST(NoColour, GivesTheMonochromeLook) {
   for (const char* value : {"1", ""}) {
     SCOPED_TRACE(std::string("NO_COLOR='") + value + "'");
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path(), {{"NO_COLOR", value}});
     ASSERT_TRUE(WaitForTitle(t));
@@ -799,7 +799,7 @@ TEST(KeyModes, CursorKeysNormalAndTheMetaKeyForTheRun) {
   for (const Row r : {Row{"xterm-256color", true}, Row{"mlterm", true}, Row{"putty-256color", false},
                       Row{"screen-256color", false}}) {
     SCOPED_TRACE(r.term);
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path(), {{"TERM", r.term}});
     ASSERT_TRUE(WaitForTitle(t));
@@ -820,7 +820,7 @@ TEST(KeyModes, CursorKeysNormalAndTheMetaKeyForTheRun) {
 TEST(NoAlternateScreen, TheFarewellOnTheFirstRow) {
   for (const char* term : {"linux", "vt220"}) {
     SCOPED_TRACE(term);
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path(), {{"TERM", term}});
     ASSERT_TRUE(WaitForTitle(t));

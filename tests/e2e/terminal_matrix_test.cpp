@@ -94,7 +94,7 @@ std::vector<Step> FixedSession() {
 
 // The BBS directory: a DV.CFG that names the Remote-Access directory and
 // some list files, a FILES.RA of 25 areas (three pages), and an AREA.CFG.
-void MakeBbs(const TempDir& bbs) {
+void MakeBbs(const TempBbs& bbs) {
   std::string cfg = DefaultConfig();
   mkdir(bbs.File("RA").c_str(), 0777);
   cfg::PutString(cfg, cfg::kRaPath, DosPath(bbs.File("RA")));
@@ -207,7 +207,7 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
 // How the program is started under the emulator, and how its end is seen.
 class Emulated {
  public:
-  Emulated(const Combination& c, const TempDir& bbs) : c_(c), bbs_(bbs) {}
+  Emulated(const Combination& c, const TempBbs& bbs) : c_(c), bbs_(bbs) {}
   ~Emulated() {
     // The multiplexer's server lives in a session of its own; end it.
     if (c_.emulator == Emulator::kTmux) RunCaptured({"/usr/bin/tmux", "-S", bbs_.File("tmux.sock"), "kill-server"}, "/");
@@ -265,11 +265,11 @@ class Emulated {
 
  private:
   const Combination c_;
-  const TempDir& bbs_;
+  const TempBbs& bbs_;
 };
 
 void RunSession(const Combination& c) {
-  TempDir bbs;
+  TempBbs bbs;
   MakeBbs(bbs);
   const std::vector<Step> steps = FixedSession();
   const Expectation expected = Expect(bbs.Path(), steps, c.utf8);

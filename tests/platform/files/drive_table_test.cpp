@@ -88,7 +88,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
-class Drives : public ::testing::TestWithParam<Case> {};
+// The drives mapped by a test go with it.
+class Drives : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override { platform::ClearDrives(); }
+};
+class DriveReadings : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::ClearDrives(); }
+};
 
 TEST_P(Drives, RaPathReachesItsDirectoryOrItsErrorScreen) {
   const Case& c = GetParam();
@@ -141,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The old absolute layout needs the start-up directory's own path, so it is
 // given here rather than in the table.
-TEST(Drives, AnAbsoluteLinuxPathFromTheRootStillWorks) {
+TEST_F(DriveReadings, AnAbsoluteLinuxPathFromTheRootStillWorks) {
   Machine m;
   EXPECT_EQ(ReadWith(m, {}, "dos/BBS", {DosPath(m.home.File("RA"))}).area, "home RA");
   EXPECT_EQ(ReadWith(m, {}, "dos/BBS", {DosPath(m.home.File("files/RA"))}).area, "D RA");
@@ -150,7 +158,7 @@ TEST(Drives, AnAbsoluteLinuxPathFromTheRootStillWorks) {
 // Each drive keeps its own current directory between readings, as on DOS:
 // "D:" after a reading of D:\RA is D:\RA. So is "D:\", whose backslash the
 // reader turns into a blank.
-TEST(Drives, ADriveKeepsItsCurrentDirectoryBetweenReadings) {
+TEST_F(DriveReadings, ADriveKeepsItsCurrentDirectoryBetweenReadings) {
   Machine m;
   EXPECT_EQ(ReadWith(m, {"D=files"}, "dos/BBS", {"D:\\RA", "D:"}).area, "D RA");
   EXPECT_EQ(ReadWith(m, {"D=files"}, "dos/BBS", {"D:\\RA", "D:\\"}).area, "D RA");
@@ -159,7 +167,7 @@ TEST(Drives, ADriveKeepsItsCurrentDirectoryBetweenReadings) {
 }
 
 // After error screen 2 or 3 one line says where the path led.
-TEST(Drives, TheErrorScreenSaysWhereThePathLed) {
+TEST_F(DriveReadings, TheErrorScreenSaysWhereThePathLed) {
   Machine m;
   const std::string home = m.home.Path();
   const std::string hint = "; map drives with --drive X=DIR or DVCFG_DRIVES";

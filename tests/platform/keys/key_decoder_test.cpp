@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,34 +213,6 @@ TEST(KeyDecoder, ClearDropsWhatIsHalfTyped) {
     decoder.Feed("A");
     EXPECT_EQ(decoder.Next(false), Ch('A')) << Escaped(half);
   }
-}
-
-TEST(KeyEvent, PrintsAsTheKey) {
-  const std::pair<KeyEvent, const char*> cases[] = {
-      {keys::Up, "ext 72 Up"},          {keys::Enter, "13 Enter"},       {Ch('a'), "'a'"},
-      {keys::CtrlRight, "ext 116 Ctrl-Right"}, {keys::Alt('y'), "ext 21 Alt-Y"}, {Ext(136), "ext 136 Shift-F12"},
-      {Ch(3), "3 Ctrl-C"},              {Ext(250), "ext 250"},           {Ch(130), "130"},
-  };
-  for (const auto& [key, text] : cases) {
-    std::ostringstream out;
-    out << key;
-    EXPECT_EQ(out.str(), text);
-  }
-}
-
-// The locale's code set decides how typed bytes are read, and (through the
-// terminal's quirks) how glyphs are sent: both ask this one judgement.
-TEST(Charset, OfTheLocalesCodeSet) {
-  using platform::CharsetOfCodeset;
-  using platform::InputCharset;
-  const std::pair<const char*, InputCharset> cases[] = {
-      {"UTF-8", InputCharset::kUtf8},          {"utf8", InputCharset::kUtf8},
-      {"IBM437", InputCharset::kCp437},        {"cp437", InputCharset::kCp437},
-      {"437", InputCharset::kCp437},           {"IBM-437", InputCharset::kCp437},
-      {"ANSI_X3.4-1968", InputCharset::kLatin1}, {"ISO-8859-1", InputCharset::kLatin1},
-      {"", InputCharset::kLatin1},
-  };
-  for (const auto& [codeset, want] : cases) EXPECT_EQ(CharsetOfCodeset(codeset), want) << codeset;
 }
 
 }  // namespace
