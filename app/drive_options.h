@@ -1,15 +1,16 @@
 #pragma once
-// The drive table from the command line and the environment: DVCFG_DRIVES
-// ("C=/srv/bbs/c;D=/srv/files") and every --drive X=DIR, the option winning
-// for the same letter.
-#include <string>
-#include <vector>
+// The drive table from the command line and the environment: every --drive
+// X=DIR, and DVCFG_DRIVES ("C=/srv/bbs/c;D=/srv/files") before them, so that
+// the option wins for the same letter. A bad entry is a usage error: one
+// line on standard error naming it.
+#include <string_view>
 
 namespace app {
 
-// Checks every entry (environment first, then the options in their order)
-// and maps the drives only when all are good. False with the one line that
-// names the first bad entry; nothing is mapped then.
-bool SetUpDrives(const char* environment, const std::vector<std::string>& options, std::string& message);
+// --drive X=DIR: maps the drive; 0, or the usage error for a bad entry.
+int MapDriveOption(std::string_view entry);
+// DVCFG_DRIVES: every entry checked, then all mapped; 0, or the usage error
+// for the first bad one (nothing mapped then). Empty entries are none.
+int MapEnvironmentDrives();
 
 }  // namespace app

@@ -1,6 +1,9 @@
 #include "app/print_config.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "platform/files/startup_directory.h"
 #include "platform/files/record_file.h"
 #include "platform/files/file_errors.h"
+#include "platform/program_end.h"
 
 namespace app {
 namespace {
@@ -90,6 +94,14 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   return names;
 }
 
+// The current directory as the user would type it; a path too long for
+// getcwd is "this directory".
+std::string CurrentDirectoryName() {
+  std::vector<char> path(PATH_MAX + 1);
+  if (getcwd(path.data(), path.size()) == nullptr) return "this directory";
+  return platform::PrintableName(path.data());
+}
+
 }  // namespace
 
 int PrintConfig() {
@@ -98,7 +110,10 @@ int PrintConfig() {
   std::string bytes;
   const int error = platform::ReadFileStart(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
   if (error == ENOENT) {
-    std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
+    std::fprintf(stderr,
+                 "dvcfg: there is no DV.CFG in %s; nothing to print (cd to the BBS directory first, or start "
+                 "dvcfg to create one there)\n",
+                 CurrentDirectoryName().c_str());
     return kPrintNoConfig;
   }
   if (error == 0 && bytes.size() < config::kConfigRecordSize) {

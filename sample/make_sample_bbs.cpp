@@ -1,13 +1,16 @@
-// Fills a scratch directory with the sample BBS laid out as a DOS drive, the
-// way it lies under DOSBox (mount c DIR) or dosemu: DIR is drive C:.
+// Lays out the sample BBS in a directory (made when missing) as a DOS drive,
+// the way it lies under DOSBox (mount c DIR) or dosemu: DIR is drive C:.
+// Installed as dvcfg-sample.
 //
 //   make-sample-bbs DIR
 //
+// DIR/BBS/AREA.CFG, DIR/BBS/STAT.CFG  C:\BBS: the sample designs; designs
+//                   already there are kept
+// DIR/BBS/DV.CFG    RaPath "C:\RA", RaVersion 2.0; an existing DV.CFG keeps
+//                   everything else, a new one gets the defaults and three
+//                   list file names
 // DIR/RA/FILES.RA   C:\RA, 36 areas in the 2.xx layout (168-byte records)
 // DIR/RA1/FILES.RA  C:\RA1, 24 areas in the 1.xx layout (126-byte records)
-// DIR/BBS/DV.CFG    C:\BBS, RaPath "C:\RA", RaVersion 2.0; an existing DV.CFG
-//                   keeps everything else, a new one gets the defaults and
-//                   three list file names.
 //
 // Started in DIR/BBS with no drive mapped, the editor finds DIR as the root
 // of C: because C:\RA leads there to a FILES.RA.
@@ -23,6 +26,7 @@
 #include "config/config_file.h"
 #include "config/area_record.h"
 #include "config/config_record.h"
+#include "sample/sample_designs.h"
 
 namespace fs = std::filesystem;
 
@@ -103,33 +107,51 @@ bool WriteFilesRa(const fs::path& dir, config::RaLayout layout, const std::vecto
   return static_cast<bool>(out);
 }
 
+// The designs that dir lacks; one it has already is the user's and stays.
+bool WriteDesigns(const fs::path& dir) {
+  for (const SampleDesign& design : kSampleDesigns) {
+    if (fs::exists(dir / design.name)) continue;
+    std::ofstream out(dir / design.name, std::ios::binary);
+    out.write(design.bytes.data(), static_cast<std::streamsize>(design.bytes.size()));
+    if (!out) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-sample-bbs DIR\n");
+  const std::string program = fs::path(argc > 0 ? argv[0] : "make-sample-bbs").filename().string();
+  const std::string usage = "Usage: " + program + " DIR\nLays out the sample BBS in DIR (made when missing) as drive C:, the BBS in DIR/BBS.\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(usage.c_str(), stderr);
     return 2;
   }
   std::error_code ec;
+  fs::create_directories(argv[1], ec);
   const fs::path dir = fs::canonical(argv[1], ec);
   if (ec) {
-    std::fprintf(stderr, "make-sample-bbs: %s: %s\n", argv[1], ec.message().c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), argv[1], ec.message().c_str());
+    return 1;
+  }
+  const fs::path bbs = dir / "BBS";
+  fs::create_directories(bbs, ec);
+  if (ec || !WriteDesigns(bbs)) {
+    std::fprintf(stderr, "%s: cannot write the designs in %s\n", program.c_str(), bbs.c_str());
     return 1;
   }
 
   if (!WriteFilesRa(dir / "RA", config::RaLayout::k2xx, kAreas2xx) ||
       !WriteFilesRa(dir / "RA1", config::RaLayout::k1xx, kAreas1xx)) {
-    std::fprintf(stderr, "make-sample-bbs: cannot write FILES.RA under %s\n", dir.c_str());
+    std::fprintf(stderr, "%s: cannot write FILES.RA under %s\n", program.c_str(), dir.c_str());
     return 1;
   }
 
   const std::string raPath = "C:\\RA";
-  const fs::path bbs = dir / "BBS";
-  fs::create_directories(bbs, ec);
-  if (ec) {
-    std::fprintf(stderr, "make-sample-bbs: %s: %s\n", bbs.c_str(), ec.message().c_str());
-    return 1;
-  }
 
   // Keep a DV.CFG that the sample brings (and whatever follows its record).
   const fs::path cfgPath = bbs / config::kConfigFileName;
@@ -155,7 +177,7 @@ int main(int argc, char** argv) {
   std::ofstream out(cfgPath, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {
-    std::fprintf(stderr, "make-sample-bbs: cannot write %s\n", cfgPath.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", program.c_str(), cfgPath.c_str());
     return 1;
   }
   std::printf("Drive C: is %s; the BBS is C:\\BBS (%s)\n", dir.c_str(), bbs.c_str());

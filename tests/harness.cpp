@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "config/config_file.h"
 #include "platform/files/drive_table.h"
+#include "tests/other_users.h"
 #include "platform/page/text_page.h"
 #include "screen/draw.h"
 #include "ui/lifecycle.h"
@@ -146,15 +148,49 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
-int RunAsNobody(const std::function<int()>& fn) {
+int RunAsOrdinaryUser(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    if (!test_users::BecomeOrdinaryUser()) _exit(99);
     _exit(fn());
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser) {
+  char outName[] = "/tmp/dvcfg-run-out-XXXXXX";
+  char errName[] = "/tmp/dvcfg-run-err-XXXXXX";
+  const int out = mkstemp(outName), err = mkstemp(errName);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (asOrdinaryUser && !test_users::BecomeOrdinaryUser()) _exit(99);
+    std::vector<char*> argv = {const_cast<char*>("dvcfg")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DVCFG_BINARY, argv.data());
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out);
+  close(err);
+  const auto slurp = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = slurp(outName);
+  run.err = slurp(errName);
+  unlink(outName);
+  unlink(errName);
+  return run;
 }
 
 }  // namespace testing_support

@@ -70,8 +70,25 @@ using test_paths::DosPath;
 // Maps each "X=DIR" in the drive table (failing the test on a bad one).
 void MapDrives(const std::vector<std::string>& entries);
 
-// Runs fn in a child process under the unprivileged user "nobody" and returns
-// the child's exit status (for permission tests that root would not feel).
-int RunAsNobody(const std::function<int()>& fn);
+// What a run of the real dvcfg without a terminal gave.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+// Runs dvcfg with args in the current directory, standard input from
+// /dev/null, standard output and error into files outside it; as an ordinary
+// user (RunAsOrdinaryUser) when asked.
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser = false);
+
+// Why a test of the real Remote-Access files is skipped: they are not ours to
+// ship, so only a run that is given their folder has them.
+inline constexpr const char* kNoRealFixtures =
+    "DVCFG_REAL_FIXTURES is not set: give it the folder that holds ra2-real/FILES.RA "
+    "(.ci/run gives ../shared/fixtures when that folder exists)";
+
+// Runs fn in a child process as an ordinary user ("nobody" when the tests run
+// as root, the user itself otherwise) and returns the child's exit status:
+// for permission tests that root would not feel.
+int RunAsOrdinaryUser(const std::function<int()>& fn);
 
 }  // namespace testing_support

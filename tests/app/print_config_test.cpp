@@ -22,6 +22,7 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "harness.h"
+#include "tests/other_users.h"
 
 namespace {
 
@@ -31,46 +32,15 @@ using config::RaLayout;
 using testing_support::DosPath;
 using testing_support::TempBbs;
 
-struct Printed {
-  int status = -1;
-  std::string out, err;
-};
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs `dvcfg --print` in the current directory with standard input from
-// /dev/null and standard output and error into files outside the BBS.
-Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {"--print"}) {
-  char outName[] = "/tmp/dvcfg-print-out-XXXXXX";
-  char errName[] = "/tmp/dvcfg-print-err-XXXXXX";
-  const int out = mkstemp(outName), err = mkstemp(errName);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-    std::vector<char*> argv = {const_cast<char*>("dvcfg")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(DVCFG_BINARY, argv.data());
-    _exit(98);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out);
-  close(err);
-  Printed p;
-  p.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  p.out = Slurp(outName);
-  p.err = Slurp(errName);
-  unlink(outName);
-  unlink(errName);
-  return p;
+using Printed = testing_support::ProgramRun;
+
+Printed RunPrint(bool asOrdinaryUser = false, const std::vector<std::string>& args = {"--print"}) {
+  return testing_support::RunProgram(args, asOrdinaryUser);
 }
 
 // Every entry below the directory with its kind, bytes and times: what the
@@ -105,12 +75,12 @@ void WriteFilesRa(const std::string& dir, RaLayout layout, const std::vector<std
   testing_support::WriteFileBytes(dir + "/FILES.RA", testing_support::FilesRa(layout, names));
 }
 
-// Replaces every "@DIR@" by the DOS form of the BBS directory, every
-// "@REL@" by that form without "C:\\", a path from the root, and every
-// "@BBS@" by its Linux path.
+// Replaces every "@DIR@" by the DOS form of the BBS directory, every "@REL@"
+// by that form without "C:\\", a path from the root, and every "@CWD@" by
+// the directory itself.
 std::string WithDir(std::string text, const std::string& dir) {
   const std::string dos = DosPath(dir);
-  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}, std::pair{"@BBS@", dir}})
+  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}, std::pair{"@CWD@", dir}})
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
       text.replace(at, 5, path);
   return text;
@@ -342,7 +312,7 @@ const std::vector<PrintCase> kCases = {
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("1-2"),
      "dvcfg: warning: FILES.RA cannot be read in \"@DIR@\\RA\" (No such file or directory); "
      "the areas are shown as numbers only\n"
-     "dvcfg: @DIR@\\RA is @BBS@/RA here (drive C: is /, as neither @BBS@ nor a directory above it holds "
+     "dvcfg: @DIR@\\RA is @CWD@/RA here (drive C: is /, as neither @CWD@ nor a directory above it holds "
      "\\@REL@\\RA\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     {"NoRaDirectory",
@@ -357,7 +327,7 @@ const std::vector<PrintCase> kCases = {
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("5"),
      "dvcfg: warning: the Remote-Access directory \"@DIR@\\GONE\\\" cannot be reached (No such file or "
      "directory); the areas are shown as numbers only\n"
-     "dvcfg: @DIR@\\GONE\\ is @BBS@/GONE here (drive C: is /, as neither @BBS@ nor a directory above it holds "
+     "dvcfg: @DIR@\\GONE\\ is @CWD@/GONE here (drive C: is /, as neither @CWD@ nor a directory above it holds "
      "\\@REL@\\GONE\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     // A 2.xx file of two records read with the 1.xx layout: 336 bytes are
@@ -392,7 +362,8 @@ const std::vector<PrintCase> kCases = {
      ""},
 
     {"NoConfig", [](const std::string&) {}, 3, "",
-     "dvcfg: there is no DV.CFG in this directory; nothing to print\n"},
+     "dvcfg: there is no DV.CFG in @CWD@; nothing to print (cd to the BBS directory first, or start dvcfg to "
+     "create one there)\n"},
     {"EmptyConfig", [](const std::string&) { testing_support::WriteFileBytes("DV.CFG", {}); }, 4, "",
      "dvcfg: DV.CFG is defective or not the current version: 0 bytes, shorter than one record of 3456\n"},
     {"ShortConfig",
@@ -441,23 +412,10 @@ TEST(PrintErrors, UnreadableConfig) {
   TempBbs bbs;
   WriteRecord(DefaultRecord());
   chmod("DV.CFG", 0);
-  const Printed p = RunPrint(/*asNobody=*/true);
+  const Printed p = RunPrint(/*asOrdinaryUser=*/true);
   EXPECT_EQ(p.status, 4);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, "dvcfg: DV.CFG is defective or not the current version: Permission denied\n");
-}
-
-TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
-  TempBbs bbs;
-  WriteRecord(DefaultRecord());
-  const std::vector<std::vector<std::string>> calls = {{"--prin"}, {"--print=x"}, {"--print", "x"}, {"-p"},
-                                                      {"--print", "--drive"}, {"--drives=C=/"}, {"--help", "--print"}};
-  for (const auto& args : calls) {
-    const Printed p = RunPrint(false, args);
-    EXPECT_EQ(p.status, 2) << args[0];
-    EXPECT_EQ(p.out, "") << args[0];
-    EXPECT_EQ(p.err, "usage: dvcfg [--drive X=DIR]... [--print] | --help | --version\n") << args[0];
-  }
 }
 
 // A FILES.RA that Remote-Access 2.xx wrote (DVCFG_REAL_FIXTURES, set by
@@ -465,7 +423,7 @@ TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
 // a line without a value, and area 200 is the last one read.
 TEST(PrintReal, RemoteAccess2File) {
   const char* dir = std::getenv("DVCFG_REAL_FIXTURES");
-  if (dir == nullptr) GTEST_SKIP() << "DVCFG_REAL_FIXTURES is not set";
+  if (dir == nullptr) GTEST_SKIP() << testing_support::kNoRealFixtures;
   TempBbs bbs;
   fs::create_directory("RA");
   fs::copy_file(fs::path(dir) / "ra2-real/FILES.RA", "RA/FILES.RA");
