@@ -168,7 +168,7 @@ std::string HelpText() {
       "Paths are DOS paths. Started in the BBS directory with no drive mapped, the\n"
       "root of C: is the nearest directory from there upward in which RA Path leads\n"
       "to FILES.RA, so a BBS beside DOSBox or dosemu works as it is; --drive maps\n"
-      "others.\n"
+      "a drive by hand.\n"
       "\n"
       "Environment: DVCFG_DRIVES=\"C=DIR;D=DIR\" maps drives as --drive does;\n"
       "NO_COLOR, when set and not empty, gives the monochrome look (reverse video\n"
