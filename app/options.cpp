@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/drive_options.h"
 #include "app/print_config.h"
 #include "platform/program_end.h"
 
@@ -26,6 +27,12 @@ const Option kOptions[] = {
     {'V', "version", "", OptionKind::kAnswer, "print the version and exit", PrintVersion},
     {'\0', "print", "", OptionKind::kTask,
      "print the configuration of DV.CFG as text and exit; nothing is written and no terminal is needed", Print},
+#ifndef _WIN32  // Windows has its own drive letters (app/run_console.cpp refuses a table)
+    {'\0', "drive", "X=DIR", OptionKind::kSetting,
+     "make the directory DIR the root of drive X: (a letter A to Z); may be repeated, and wins over DVCFG_DRIVES "
+     "for the same letter",
+     MapDriveOption},
+#endif
 };
 
 // The text in front of the help of an option: "-h, --help", "    --print".
@@ -127,6 +134,8 @@ bool RunOptions(int argc, const char* const* argv, int& status) {
     return false;
   }
   for (const OptionKind kind : {OptionKind::kAnswer, OptionKind::kSetting, OptionKind::kTask}) {
+    // The environment's settings come before the command line's, which win.
+    if (kind == OptionKind::kSetting && (status = MapEnvironmentDrives()) != 0) return false;
     for (const GivenOption& g : args.given) {
       if (g.option->kind != kind) continue;
       status = g.option->run(g.value);
@@ -168,13 +177,19 @@ std::string HelpText() {
       "operation (DOS's: 2 not found, 5 access denied, 32 sharing violation ...).\n"
       "dvcfg.txt, beside dvcfg.exe, has them all and the files.\n";
 #else
-      "Environment: NO_COLOR, when set and not empty, gives the monochrome look\n"
-      "(reverse video and bold) on any terminal; TERM names the terminal.\n"
+      "Paths are DOS paths. Started in the BBS directory with no drive mapped, the\n"
+      "root of C: is the nearest directory from there upward in which RA Path leads\n"
+      "to FILES.RA, so a BBS beside DOSBox or dosemu works as it is; --drive maps\n"
+      "a drive by hand.\n"
+      "\n"
+      "Environment: DVCFG_DRIVES=\"C=DIR;D=DIR\" maps drives as --drive does;\n"
+      "NO_COLOR, when set and not empty, gives the monochrome look (reverse video\n"
+      "and bold) on any terminal; TERM names the terminal.\n"
       "\n"
       "Exit status: 0 after every ordinary end and every error screen; 2 for a bad\n"
-      "argument or no usable terminal; 75 when another dvcfg edits the same DV.CFG;\n"
-      "otherwise the error number of the failing file operation. dvcfg(1) has them\n"
-      "all, the files and the environment: man dvcfg\n";
+      "argument or drive entry or no usable terminal; 75 when another dvcfg edits\n"
+      "the same DV.CFG; otherwise the error number of the failing file operation.\n"
+      "dvcfg(1) has them all, the files and the environment: man dvcfg\n";
 #endif
   return text;
 }

@@ -22,6 +22,8 @@
 namespace app {
 namespace {
 
+constexpr const char* kAreaFileName = "FILES.RA";
+
 // Whatever is no regular file (a directory, a FIFO, a device) is not read,
 // and said so in these words.
 std::string ErrorText(int error) {
@@ -54,27 +56,31 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   const config::AreaRecordShape shape = config::AreaRecordShapeOf(*layout);
   const std::string shownPath = config::GlyphText(record.RaPath.View());
 
-  // The directory is changed to find FILES.RA and changed back afterwards.
-  platform::StartupDirectoryHandle startup;
-  const bool canReturn = startup.TakeCurrent() == 0;
+  // The directory is changed to find FILES.RA, through the drive table as
+  // the area list goes, and changed back afterwards. A start-up directory
+  // that cannot be held leaves the drive C: and no way back, which changes
+  // nothing printed: nothing is opened by name after the reading.
+  const bool back = platform::StartupDirectory.TakeCurrent() == 0;
+  platform::FindDriveRoot(record.RaPath.View(), kAreaFileName);
   int error = platform::ChangeDosDirectory("\\");
   if (error == 0) error = platform::ChangeDosDirectory(record.RaPath.View());
   std::string bytes;
   int readError = 0;
   if (error == 0)
-    readError = platform::ReadFileStart(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
-  if (canReturn) {
-    // Nothing is opened by name after this, so a failure to go back changes
-    // nothing that is printed.
-    [[maybe_unused]] const int back = startup.Return();
-  }
+    readError = platform::ReadFileStart(platform::ResolveName(kAreaFileName), shape.size * config::kMaxAreas, bytes);
+  const std::string report = platform::LastDosPathReport();
+  const std::string where = report.empty() ? std::string() : "dvcfg: " + report + "\n";
+  if (back) platform::StartupDirectory.Return();
 
   if (error != 0) {
-    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + ErrorText(error) + ")");
+    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" +
+         (error == platform::kNoSuchDrive ? std::string("no such drive") : ErrorText(error)) + ")");
+    std::fputs(where.c_str(), stderr);
     return std::nullopt;
   }
   if (readError != 0) {
     Warn("FILES.RA cannot be read in \"" + shownPath + "\" (" + ErrorText(readError) + ")");
+    std::fputs(where.c_str(), stderr);
     return std::nullopt;
   }
   // The reader stops at 200 areas; a partial record before that is its error.
@@ -88,8 +94,8 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   return names;
 }
 
-// The current directory as the user would type it; one that cannot
-// be read is "this directory".
+// The current directory as the user would type it; one that cannot be
+// read is "this directory".
 std::string CurrentDirectoryName() {
   std::string path;
   if (platform::GetCurrentDirectory(path) != 0) return "this directory";

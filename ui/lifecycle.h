@@ -2,6 +2,7 @@
 // The program's life from start to end: the title screen, the load, the main
 // menu, the save prompt, the farewell, and the error screen.
 #include <cstdint>
+#include <string>
 
 #include "config/read_failure.h"
 
@@ -33,6 +34,7 @@ void ShowTitleScreen();
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);
 // A reader's failure as its error screen; no failure returns.
 void EndOnReadFailure(config::ReadFailure failure);
-[[noreturn]] void Farewell();
+// A note, when there is one, goes to standard error after the screen.
+[[noreturn]] void Farewell(const std::string& note = {});
 
 }  // namespace ui

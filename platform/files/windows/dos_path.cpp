@@ -4,6 +4,7 @@
 #undef GetCurrentDirectory
 
 #include "platform/files/file_errors.h"
+#include "platform/files/windows/handles.h"
 #include "platform/files/windows/wide_text.h"
 #include "platform/page/cp437.h"
 
@@ -48,6 +49,11 @@ bool NativeName(std::string_view dos, std::string& out) {
   }
   return true;
 }
+
+// The drive letters being real, there is no root to find for a drive, and
+// where a path led is what Windows says of it: nothing to add.
+void FindDriveRoot(std::string_view, std::string_view) {}
+std::string LastDosPathReport() { return std::string(); }
 
 std::string ResolveName(std::string_view dosName) {
   std::string native;

@@ -19,5 +19,7 @@ int OpenShared(const std::string& name, DWORD access, DWORD share, int& fd);
 DWORD ShareModeInForce();
 // Takes ownership of a handle as a descriptor (the handle closed on failure).
 int AdoptHandle(HANDLE handle, int& fd);
+// Makes a Windows path (UTF-8) current, as it is.
+int ChangeDirectory(const std::string& path);
 
 }  // namespace platform
