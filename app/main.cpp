@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "app/apply_config.h"
 #include "app/print_config.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_backend.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: dvcfg [--help | --version | --print]\n";
+constexpr const char* kUsage = "usage: dvcfg [--help | --version | --print | --apply FILE]\n";
 
 constexpr const char* kHelp =
     "dvcfg - configuration editor of Dorvandine 1.30\n"
@@ -44,7 +45,8 @@ constexpr const char* kHelp =
     "128 + the signal's number when ended by a signal. --print: 0 when printed\n"
     "(also when FILES.RA cannot be read: the areas are numbers only and a warning\n"
     "goes to standard error), 3 when there is no DV.CFG, 4 when DV.CFG is not one\n"
-    "whole record.\n";
+    "whole record. --apply: 0 when applied, 65 when the text has a mistake, 4 when\n"
+    "DV.CFG is not one whole record, 75 while an editor has it open.\n";
 
 }  // namespace
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--print") == 0) return app::PrintConfig();
+    if (argc == 3 && std::strcmp(argv[1], "--apply") == 0) return app::ApplyConfig(argv[2]);
     std::fputs(kUsage, stderr);
     return 2;
   }

@@ -1,8 +1,5 @@
 #include "app/print_config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,23 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/config_source.h"
 #include "config/area_reader.h"
 #include "config/area_record.h"
-#include "config/config_file.h"
 #include "config/config_record.h"
 #include "config/config_text.h"
-#include "platform/files/dos_path.h"
-#include "platform/files/record_file.h"
 #include "platform/files/file_errors.h"
+#include "platform/files/startup_directory.h"
+#include "platform/program_end.h"
 
 namespace app {
 namespace {
-
-// Whatever is no regular file (a directory, a FIFO, a device) is not read,
-// and said so in these words.
-std::string ErrorText(int error) {
-  return error == EISDIR || error == platform::kNotARegularFile ? "not a regular file" : std::strerror(error);
-}
 
 void Warn(const std::string& what) {
   std::fprintf(stderr, "dvcfg: warning: %s; the areas are shown as numbers only\n", what.c_str());
@@ -39,10 +30,26 @@ bool AnyTag(const config::ConfigRecordLayout& record) {
   return false;
 }
 
-// The names of the areas of FILES.RA, found as the area reader finds them:
+// What a reading that failed means for the list, in words.
+std::string FailureText(const config::AreaReading& reading, const std::string& shownPath) {
+  const std::string why = ErrorText(reading.error);
+  if (reading.ioStep)
+    return std::string(reading.operation) + " " + platform::PrintableName(reading.file) + " failed while FILES.RA was read (" + why + ")";
+  switch (reading.failure) {
+    case config::ReadFailure::kRaDirectory:
+      return "the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + why + ")";
+    case config::ReadFailure::kAreaFile: return "FILES.RA cannot be read in \"" + shownPath + "\" (" + why + ")";
+    default:
+      if (reading.error == platform::kShortRecordRead)
+        return "FILES.RA ends in a partial record (area " + std::to_string(config::AreaCount) + ")";
+      return "FILES.RA cannot be read at area " + std::to_string(config::AreaCount) + " (" + why + ")";
+  }
+}
+
+// The names of the areas of FILES.RA, read by the area lists' own reader:
 // RaPath taken from the root directory, DOS names matched without regard to
 // case, the layout by RaVersion, at most 200 areas, names cut to 40
-// characters. Where the reader would end on an error screen, this warns and
+// characters. Where the screens would end on an error screen, this warns and
 // gives no names.
 std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecordLayout& record) {
   const std::optional<config::RaLayout> layout = config::LayoutOf(record.RaVersion);
@@ -50,65 +57,35 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
     Warn("RA Version is neither 1.xx nor 2.xx, so no FILES.RA layout applies");
     return std::nullopt;
   }
-  const config::AreaRecordShape shape = config::AreaRecordShapeOf(*layout);
-  const std::string shownPath = config::GlyphText(record.RaPath.View());
-
-  // The directory is changed to find FILES.RA and changed back afterwards.
-  const int startup = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  int error = platform::ChangeDosDirectory("\\");
-  if (error == 0) error = platform::ChangeDosDirectory(record.RaPath.View());
-  std::string bytes;
-  int readError = 0;
-  if (error == 0)
-    readError = platform::ReadFileStart(platform::ResolveName("FILES.RA"), shape.size * config::kMaxAreas, bytes);
-  if (startup >= 0) {
-    // Nothing is opened by name after this, so a failure to go back changes
-    // nothing that is printed.
-    [[maybe_unused]] const int back = fchdir(startup);
-    ::close(startup);
-  }
-
-  if (error != 0) {
-    Warn("the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + ErrorText(error) + ")");
+  // The reader works on the editor's record and returns to the start-up
+  // directory. What it changes in the record (a trailing backslash of
+  // RaPath made a blank) stays there: the text shows the file as it is.
+  config::ConfigRecord = record;
+  if (const int error = platform::StartupDirectory.TakeCurrent(); error != 0) {
+    Warn("the current directory cannot be held (" + ErrorText(error) + ")");
     return std::nullopt;
   }
-  if (readError != 0) {
-    Warn("FILES.RA cannot be read in \"" + shownPath + "\" (" + ErrorText(readError) + ")");
-    return std::nullopt;
-  }
-  // The reader stops at 200 areas; a partial record before that is its error.
-  if (bytes.size() % shape.size != 0) {
-    Warn("FILES.RA ends in a partial record (area " + std::to_string(bytes.size() / shape.size + 1) + ")");
+  const config::AreaReading reading = config::ReadAreas(*layout);
+  if (reading.Failed()) {
+    Warn(FailureText(reading, config::GlyphText(record.RaPath.View())));
     return std::nullopt;
   }
   std::vector<std::string> names;
-  for (std::size_t at = 0; at < bytes.size(); at += shape.size)
-    names.emplace_back(config::AreaNameIn(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, shape));
+  for (int area = 1; area <= config::AreaCount; ++area) names.emplace_back(config::AreaTable[area].View());
   return names;
 }
 
 }  // namespace
 
 int PrintConfig() {
-  // DV.CFG is judged as at start-up: there, or not there; and when there, one
-  // whole record or defective.
-  std::string bytes;
-  const int error = platform::ReadFileStart(platform::ResolveName(config::kConfigFileName), config::kConfigRecordSize, bytes);
-  if (error == ENOENT) {
-    std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
-    return kPrintNoConfig;
-  }
-  if (error == 0 && bytes.size() < config::kConfigRecordSize) {
-    std::fprintf(stderr, "dvcfg: DV.CFG is defective or not the current version: %zu bytes, shorter than one record of %zu\n", bytes.size(),
-                 config::kConfigRecordSize);
-    return kPrintDefectiveConfig;
-  }
-  if (error != 0) {
-    std::fprintf(stderr, "dvcfg: DV.CFG is defective or not the current version: %s\n", ErrorText(error).c_str());
-    return kPrintDefectiveConfig;
-  }
   config::ConfigRecordLayout record;
-  std::memcpy(config::RecordBytes(record), bytes.data(), config::kConfigRecordSize);
+  switch (ReadConfigSource(record)) {
+    case ConfigSource::kMissing:
+      std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
+      return kNoConfig;
+    case ConfigSource::kDefective: return kDefectiveConfig;
+    case ConfigSource::kRead: break;
+  }
 
   std::optional<std::vector<std::string>> names;
   if (AnyTag(record)) names = ReadAreaNames(record);

@@ -126,6 +126,11 @@ void EndOnReadFailure(config::ReadFailure failure) {
   if (failure != config::ReadFailure::kNone) ShowErrorScreen(static_cast<std::uint8_t>(failure));
 }
 
+void EndOnReadFailure(const config::AreaReading& reading) {
+  if (reading.ioStep) platform::IoFailure(reading.error, reading.operation, reading.file);
+  EndOnReadFailure(reading.failure);
+}
+
 void Farewell() {
   platform::ConsoleWrite("Thank you for using Dorvandine 1.30 !");
   platform::ConsoleLineEnd();

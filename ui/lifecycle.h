@@ -3,6 +3,7 @@
 // menu, the save prompt, the farewell, and the error screen.
 #include <cstdint>
 
+#include "config/area_reader.h"
 #include "config/read_failure.h"
 
 namespace ui {
@@ -28,6 +29,9 @@ void ShowTitleScreen();
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);
 // A reader's failure as its error screen; no failure returns.
 void EndOnReadFailure(config::ReadFailure failure);
+// A reading of FILES.RA that failed ends the program: a step under the
+// automatic I/O check with its report, anything else on its error screen.
+void EndOnReadFailure(const config::AreaReading& reading);
 [[noreturn]] void Farewell();
 
 }  // namespace ui

@@ -447,7 +447,7 @@ TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
     const Printed p = RunPrint(false, args);
     EXPECT_EQ(p.status, 2) << args[0];
     EXPECT_EQ(p.out, "") << args[0];
-    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print]\n") << args[0];
+    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print | --apply FILE]\n") << args[0];
   }
 }
 
