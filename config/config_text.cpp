@@ -161,6 +161,24 @@ std::string CodePointName(char32_t cp) {
   return "U+" + digits;
 }
 
+// The byte whose glyph the code point is: printable ASCII itself, every
+// picture, letter and frame piece its byte (the pictures of 1 to 31 and 127
+// too, which typed input does not map back), the no-break space 255; -1 for
+// a control character or one code page 437 has no glyph for.
+int GlyphByte(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  if (cp == 0xA0) return 255;
+  static const std::map<char32_t, int> pictures = [] {
+    std::map<char32_t, int> m;
+    for (int b = 1; b < 255; ++b)
+      if (platform::Cp437ToUnicode(static_cast<std::uint8_t>(b)) >= 0x80)
+        m.emplace(platform::Cp437ToUnicode(static_cast<std::uint8_t>(b)), b);
+    return m;
+  }();
+  const auto found = pictures.find(cp);
+  return found == pictures.end() ? -1 : found->second;
+}
+
 // The code page 437 bytes of a UTF-8 value, or what is wrong with it. A
 // control character is no glyph: the text never holds one.
 bool Cp437Of(std::string_view utf8, std::string& out, std::string& what) {
@@ -171,7 +189,7 @@ bool Cp437Of(std::string_view utf8, std::string& out, std::string& what) {
       what = "the text is not valid UTF-8";
       return false;
     }
-    const int byte = *cp < 0x20 || *cp == 0x7F ? -1 : platform::UnicodeToCp437(*cp);
+    const int byte = GlyphByte(*cp);
     if (byte < 0) {
       what = (*cp < 0x20 || *cp == 0x7F ? "control character " : "character ") + CodePointName(*cp) +
              " is not one of code page 437's glyphs";
