@@ -22,6 +22,7 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "harness.h"
+#include "tests/app/cli_support.h"
 
 namespace {
 
@@ -31,61 +32,14 @@ using config::RaLayout;
 using testing_support::DosPath;
 using testing_support::TempBbs;
 
-struct Printed {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::Printed;
+using testing_support::Slurp;
+using testing_support::Snapshot;
 
 // Runs `dvcfg --print` in the current directory with standard input from
-// /dev/null and standard output and error into files outside the BBS.
+// /dev/null.
 Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {"--print"}) {
-  char outName[] = "/tmp/dvcfg-print-out-XXXXXX";
-  char errName[] = "/tmp/dvcfg-print-err-XXXXXX";
-  const int out = mkstemp(outName), err = mkstemp(errName);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-    std::vector<char*> argv = {const_cast<char*>("dvcfg")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(DVCFG_BINARY, argv.data());
-    _exit(98);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out);
-  close(err);
-  Printed p;
-  p.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  p.out = Slurp(outName);
-  p.err = Slurp(errName);
-  unlink(outName);
-  unlink(errName);
-  return p;
-}
-
-// Every entry below the directory with its kind, bytes and times: what the
-// run must leave exactly as it was.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    struct stat st;
-    lstat(e.path().c_str(), &st);
-    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
-    if (S_ISREG(st.st_mode)) state += " " + Slurp(e.path());
-    files[e.path().string()] = state;
-  }
-  return files;
+  return testing_support::RunDvcfg(args, "/dev/null", asNobody);
 }
 
 ConfigRecordLayout DefaultRecord() {
