@@ -84,18 +84,15 @@ void SetInt16(std::uint8_t* field, std::int16_t v) {
   field[1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
 }
 
-// The Miscellaneous screen's value texts, padded there to cover an earlier,
-// longer one; the text leaves the padding out.
 constexpr std::string_view kStatisticsTexts[3] = {"Nowhere", "At the END", "Everywhere"};
 constexpr std::string_view kVersionTexts[2] = {"1.xx", "2.xx"};
-constexpr std::size_t kSteppedWidth = 10;
 
-// A mode outside 0 to 2 has no text on the screen (it shows nothing there);
+// A mode outside 0 to 2 has no word on the screen (it shows nothing there);
 // here it is its number, so that a damaged value is still seen and reads
 // back as itself.
 std::string StatisticsText(std::int16_t mode) {
-  if (mode >= 0 && mode <= 2) return std::string(kStatisticsTexts[mode]);
-  return std::to_string(mode);
+  const std::string_view word = StatisticsWord(mode);
+  return word.empty() ? std::to_string(mode) : std::string(word);
 }
 
 void AddLine(std::string& out, std::string_view key, std::string_view utf8Value) {
@@ -114,8 +111,7 @@ std::string Shown(const ConfigRecordLayout& r, const Key& k) {
     case Kind::kText: return GlyphText(TextOf(field, k.capacity));
     case Kind::kDaysBack: return std::to_string(Int16Of(field));
     case Kind::kStatistics: return StatisticsText(Int16Of(field));
-    // As the screen shows it: only exactly 1.0 is 1.xx.
-    case Kind::kRaVersion: return std::string(kVersionTexts[r.RaVersion == kReal1_0 ? 0 : 1]);
+    case Kind::kRaVersion: return std::string(RaVersionWord(r.RaVersion));
     case Kind::kTags: return TagRanges(*reinterpret_cast<const std::uint8_t(*)[kAreasPerList]>(field));
   }
   return {};
@@ -478,6 +474,11 @@ void ReadSetting(Reading& r, int line, std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view StatisticsWord(std::int16_t mode) { return mode >= 0 && mode <= 2 ? kStatisticsTexts[mode] : ""; }
+
+// As the screen shows it: only exactly 1.0 is 1.xx.
+std::string_view RaVersionWord(const Real48& version) { return kVersionTexts[version == kReal1_0 ? 0 : 1]; }
 
 std::string GlyphText(std::string_view cp437) {
   std::string out;

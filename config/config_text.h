@@ -33,6 +33,16 @@
 
 namespace config {
 
+// The words of the two stepped settings, as the Miscellaneous screen shows
+// them (padded there to kSteppedWidth, so that each covers the one before)
+// and the text writes them (without the padding).
+inline constexpr std::size_t kSteppedWidth = 10;
+// "Nowhere", "At the END", "Everywhere" for the modes 0 to 2; empty for any
+// other (a damaged value has no word).
+std::string_view StatisticsWord(std::int16_t mode);
+// "1.xx" for exactly 1.0, "2.xx" for any other value.
+std::string_view RaVersionWord(const Real48& version);
+
 // UTF-8 of code page 437 bytes: each byte its glyph as the PC shows it,
 // 1 to 31 and 127 as their pictures, 0 and 255 as a blank.
 std::string GlyphText(std::string_view cp437);
