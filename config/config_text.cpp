@@ -76,13 +76,9 @@ std::string_view TextOf(const std::uint8_t* field, std::size_t capacity) {
   return {reinterpret_cast<const char*>(field + 1), length};
 }
 
-std::int16_t Int16Of(const std::uint8_t* field) {
-  return static_cast<std::int16_t>(field[0] | (field[1] << 8));
-}
-void SetInt16(std::uint8_t* field, std::int16_t v) {
-  field[0] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) & 0xFF);
-  field[1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
-}
+// The record's own 16-bit fields at their offsets.
+std::int16_t Int16Of(const std::uint8_t* field) { return reinterpret_cast<const Le16*>(field)->Get(); }
+void SetInt16(std::uint8_t* field, std::int16_t v) { reinterpret_cast<Le16*>(field)->Set(v); }
 
 constexpr std::string_view kStatisticsTexts[3] = {"Nowhere", "At the END", "Everywhere"};
 constexpr std::string_view kVersionTexts[2] = {"1.xx", "2.xx"};
