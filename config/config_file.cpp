@@ -7,6 +7,7 @@
 #include "platform/files/file_locks.h"
 #include "platform/files/durable_save.h"
 #include "platform/files/record_file.h"
+#include "platform/files/save_temporary.h"
 #include "platform/program_end.h"
 
 namespace config {
@@ -78,6 +79,9 @@ bool ClaimConfigFile(std::string& busyDirectory) {
   const int error = platform::LockFileDirectory(kConfigFileName, busyDirectory);
   if (error == EWOULDBLOCK) return false;
   platform::IoCheck(error, "locking the directory of", kConfigFileName);
+  // Under the lock, what a killed save left is cleared away: a second link
+  // of DV.CFG would make every later save go in place.
+  if (platform::LockedDirectoryFd() >= 0) platform::RemoveSaveLeftovers(platform::LockedDirectoryFd());
   return true;
 }
 

@@ -42,19 +42,25 @@ int OpenRegular(const std::string& name, int flags, int& fd) {
   return error;
 }
 
-int WriteAll(int fd, const void* data, std::size_t size, int shortError) {
+int WriteAll(int fd, const void* data, std::size_t size, int shortError, std::size_t* written) {
   const auto* in = static_cast<const unsigned char*>(data);
   std::size_t put = 0;
+  int error = 0;
   while (put < size) {
     const ssize_t n = ::write(fd, in + put, size - put);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      error = errno;
+      break;
     }
-    if (n == 0) return shortError;
+    if (n == 0) {
+      error = shortError;
+      break;
+    }
     put += static_cast<std::size_t>(n);
   }
-  return 0;
+  if (written != nullptr) *written = put;
+  return error;
 }
 
 int ReadUpTo(int fd, void* data, std::size_t size, std::size_t& got) {

@@ -26,8 +26,9 @@ int CloseDescriptor(int& fd);
 // only when it is a regular file; a directory is EISDIR as the system says,
 // anything else kNotARegularFile.
 int OpenRegular(const std::string& name, int flags, int& fd);
-// Writes all size bytes; shortError when the system takes no more.
-int WriteAll(int fd, const void* data, std::size_t size, int shortError);
+// Writes all size bytes; shortError when the system takes no more. written,
+// when given, tells how many went out, also on a failure.
+int WriteAll(int fd, const void* data, std::size_t size, int shortError, std::size_t* written = nullptr);
 // Reads up to size bytes, fewer only at the end of the file; got tells how
 // many came.
 int ReadUpTo(int fd, void* data, std::size_t size, std::size_t& got);

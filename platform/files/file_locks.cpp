@@ -38,8 +38,21 @@ int TakeRecordLock(int fd, short type, off_t start, off_t length) {
   return errno == EACCES || errno == EAGAIN ? EWOULDBLOCK : errno;
 }
 
+// Whether the record lock in the way of the editor's on fd is another
+// editor's (its one byte), not another program's over the whole file.
+bool HeldByAnotherEditor(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kEditorLockByte;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return true;
+  // (A lock that reaches the largest offset comes back with length 0.)
+  return lock.l_type != F_UNLCK && lock.l_start == kEditorLockByte;
+}
+
 int LockFd = -1;
-int FileLockFd = -1;  // the real file's, when it has other hard links
+int FileLockFd = -1;  // the real file's
 
 }  // namespace
 
@@ -69,17 +82,20 @@ int LockFileDirectory(std::string_view dosName, std::string& directory) {
   }
   LockFd = fd;
   // A hard link in another directory is another way in that the
-  // directory's lock does not see; such a file is saved in place, so it
-  // stays the same file for the whole run and is locked itself. One that
+  // directory's lock does not see; the file itself is locked too. One that
   // cannot be opened for writing is left to the load to report.
-  if (regular && st.st_nlink > 1 && OpenRegular(name, O_RDWR, FileLockFd) == 0) {
-    if (const int error = TakeRecordLock(FileLockFd, F_WRLCK, kEditorLockByte, 1)) {
+  if (regular && OpenRegular(name, O_RDWR, FileLockFd) == 0) {
+    const int error = TakeRecordLock(FileLockFd, F_WRLCK, kEditorLockByte, 1);
+    if (error == EWOULDBLOCK && HeldByAnotherEditor(FileLockFd)) {
       ReleaseFileDirectoryLock();
       return error;
     }
+    if (error != 0) CloseDescriptor(FileLockFd);
   }
   return 0;
 }
+
+int LockedDirectoryFd() { return LockFd; }
 
 void ReleaseFileDirectoryLock() {
   CloseDescriptor(LockFd);

@@ -22,12 +22,16 @@ int TakeSharedRecordLock(int fd);
 // One editor at a time: an exclusive lock held for the whole run on the
 // directory that holds the real file dosName (a symbolic link followed), so
 // that another editor reaching it through any path or link is refused, also
-// across the renames of the saves. A file with other hard links (a way in
-// from another directory) also has a record lock of its own held on it.
-// EWOULDBLOCK when another holds either; the directory's name is given for
-// the message. A directory that cannot be opened for reading is not locked
-// (0).
+// across the renames of the saves; and a record lock of the editor's own on
+// the file itself, whatever its number of links, so that a hard link made
+// in another directory (also after the start) is no way in either.
+// EWOULDBLOCK when another editor holds either; the directory's name is
+// given for the message. A directory that cannot be opened for reading is
+// not locked (0); another program's record lock over the whole file (a
+// reader's, say) is left to the save to judge.
 int LockFileDirectory(std::string_view dosName, std::string& directory);
+// The locked directory, open for reading, or -1.
+int LockedDirectoryFd();
 void ReleaseFileDirectoryLock();
 
 }  // namespace platform

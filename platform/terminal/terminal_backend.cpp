@@ -21,6 +21,7 @@
 #include "platform/terminal/terminal_look.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_strings.h"
+#include "platform/terminal/wake_pipe.h"
 
 namespace platform {
 namespace {
@@ -44,36 +45,51 @@ void WriteOut(const std::string& bytes) {
 }  // namespace
 
 bool TerminalBackend::Start(std::string* error) {
+  // A stop waits until the terminal is set up and the program's modes are
+  // known, so that continuing can give them back.
+  const StopHeld held;
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = CharsetOfCodeset(codeset != nullptr ? codeset : "") == InputCharset::kUtf8;
-  SaveTerminalModes();
-  KeepPreviousHandlers();  // before ncurses puts in its own
+  // The handlers go in before anything changes the terminal: a signal from
+  // here on gives back what has been changed so far and ends as it should.
+  SaveShellModes();
+  KeepPreviousHandlers();
+  OpenWakePipe();
+  InstallSignalHandlers();
+  const auto refuse = [&](const char* why) {
+    UninstallSignalHandlers();
+    if (error) *error = why;
+    return false;
+  };
   // The terminal's description is looked at before the screen is set up: an
   // unknown terminal, or one that cannot place the cursor (TERM=dumb), cannot
   // show a page, and is refused before anything is sent to it.
   int found = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) {
-    if (error) *error = "cannot use this terminal (is TERM set?)";
-    return false;
-  }
+  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) return refuse("cannot use this terminal (is TERM set?)");
   const char* cup = tigetstr(const_cast<char*>("cup"));
   const bool placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  // Attributes off, wrapping on (the writer turns it off around a
+  // bottom-right cell), cursor keys and the meta key back to normal, the
+  // shell's screen back, cursor shown: what endwin() does, for the signal
+  // path; and the program's screen again on continuing after a stop. Known
+  // before ncurses sends anything, so that a signal while it starts gives
+  // the terminal back too. The cursor is shown last: leaving an alternate
+  // screen that was never entered restores a saved cursor state, hidden on
+  // some emulators (libvterm).
+  for (const char* name : {"sgr0", "smam", "rmkx", "rmm", "rmcup", "cnorm"}) AddRestoreBytes(Capability(name));
+  AddResumeBytes(Capability("smcup"));
   del_curterm(cur_term);  // newterm reads the description again for its screen
-  if (!placesCursor) {
-    if (error) *error = "this terminal cannot place the cursor";
-    return false;
-  }
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    if (error) *error = "cannot use this terminal (is TERM set?)";
-    return false;
-  }
+  if (!placesCursor) return refuse("this terminal cannot place the cursor");
+  if (newterm(nullptr, stdout, stdin) == nullptr) return refuse("cannot use this terminal (is TERM set?)");
   started_ = true;
   quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  SaveProgramModes();
+  SetStopPlace(StopPlace());
   StartInput();
   if (!has_colors()) {
     // Colours claimed without the codes that set them: none at all.
@@ -86,15 +102,14 @@ bool TerminalBackend::Start(std::string* error) {
   int pair = 0;
   pairs_.Shown(0x07, &pair);
   wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
-  // Attributes off, cursor shown, wrapping on (the writer turns it off
-  // around a bottom-right cell), cursor keys and the meta key back to
-  // normal, the shell's screen back: what endwin() does, for the signal path.
-  for (const char* name : {"sgr0", "cnorm", "smam", "rmkx", "rmm", "rmcup"}) AddRestoreBytes(Capability(name));
-  OpenWakePipe();
   StartWriter();
-  InstallSignalHandlers();
   repaint_ = true;
   return true;
+}
+
+std::string TerminalBackend::StopPlace() const {
+  const std::string cup = Capability("cup");
+  return cup.empty() ? std::string() : WithoutPadding(tiparm(cup.c_str(), LINES - 1, 0));
 }
 
 void TerminalBackend::StartWriter() {
@@ -132,7 +147,7 @@ void TerminalBackend::StartWriter() {
   if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
   cursorCodes_[0] = codes.hideCursor;
   cursorCodes_[1] = codes.showCursor;
-  if (!usable || !SetHandBackBytes(plainColours_ + codes.showCursor)) {
+  if (!usable) {
     // ncurses alone: a code page 437 terminal then gets ASCII stand-ins,
     // whatever the locale (it could not show UTF-8).
     quirks_.asciiGlyphs = !utf8_ || quirks_.cp437Glyphs;
@@ -156,6 +171,8 @@ void TerminalBackend::StartWriter() {
 void TerminalBackend::Stop() {
   if (!started_) return;
   const StopHeld held;
+  // A continue from here on leaves the modes as the end sets them.
+  terminalSignals.haveProgramModes = 0;
   HandBack();
   curs_set(1);
   flushinp();
@@ -168,13 +185,13 @@ void TerminalBackend::Stop() {
 
 void TerminalBackend::HandBack() {
   const StopHeld held;
-  if (cursesKnowsTerminal) return;
+  if (terminalSignals.cursesKnowsTerminal) return;
   std::string out = plainColours_;
   if (cursorVisibility_ >= 0 && cursorVisibility_ != writerVisibility_) out += cursorCodes_[cursorVisibility_];
   WriteOut(out);
   mvcur(-1, -1, LINES - 1, 0);  // from an unknown place: an absolute move
   std::fflush(stdout);          // mvcur writes through stdio
-  cursesKnowsTerminal = 1;
+  terminalSignals.cursesKnowsTerminal = 1;
 }
 
 void TerminalBackend::DrawCell(int index) {
@@ -216,7 +233,7 @@ void TerminalBackend::ShowSizeNotice() {
   curs_set(0);
   cursorVisibility_ = 0;
   refresh();
-  writerKnowsTerminal = 0;
+  terminalSignals.writerKnowsTerminal = 0;
   repaint_ = true;
 }
 
@@ -239,7 +256,6 @@ void TerminalBackend::PresentThroughWriter() {
     leaveok(stdscr, TRUE);
     refresh();
   }
-  const StopHeld held;
   if (whole) {
     writer_->SetTerminalSize(COLS, LINES);
     writer_->Forget();
@@ -247,7 +263,7 @@ void TerminalBackend::PresentThroughWriter() {
     repaint_ = false;
     writerVisibility_ = -1;
   }
-  writerKnowsTerminal = 1;
+  terminalSignals.writerKnowsTerminal = 1;
   // stdscr, and through it ncurses' picture of what it wants shown, follow
   // the page, so that a repaint by ncurses (after a stop) shows it; its copy
   // of the screen follows what the writer sends, so that ncurses never sends
@@ -263,13 +279,15 @@ void TerminalBackend::PresentThroughWriter() {
   if (whole) writer_->BlankBeyondPage(out);
   writer_->Update(TextPage, visible, Console.y, Console.x, out);
   if (out.empty()) return;
-  cursesKnowsTerminal = 0;
+  terminalSignals.cursesKnowsTerminal = 0;
   writerVisibility_ = visible ? 1 : 0;
   WriteOut(out);
 }
 
 void TerminalBackend::Present() {
   if (!started_) return;
+  // The stop handler's bytes never land inside the page's.
+  const StopHeld held;
   if (TooSmall()) {
     ShowSizeNotice();
     return;
@@ -277,7 +295,7 @@ void TerminalBackend::Present() {
   if (writer_) {
     // Whatever ncurses painted last (the size notice, its own repaint after
     // a stop) goes: the writer paints the whole page again.
-    if (!writerKnowsTerminal) repaint_ = true;
+    if (!terminalSignals.writerKnowsTerminal) repaint_ = true;
     PresentThroughWriter();
     return;
   }

@@ -56,6 +56,9 @@ class TerminalBackend : public Backend {
   // Input: the decoder set up for the locale; resizes and continues taken.
   void StartInput();
   void HandleWakes();
+  // The cursor's move to the first column of the last row, where the shell
+  // goes on after a stop.
+  std::string StopPlace() const;
   void DrawChangedCells();
 
   bool started_ = false;

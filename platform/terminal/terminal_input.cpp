@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/wake_pipe.h"
 
 namespace platform {
 namespace {
@@ -42,6 +43,8 @@ void TerminalBackend::StartInput() {
 }
 
 void TerminalBackend::HandleWakes() {
+  // A stop waits until ncurses has the new size and the page is out.
+  const StopHeld held;
   const Wakes wakes = TakeWakes();
   if (wakes.resized) {
     struct winsize ws {};
@@ -50,13 +53,17 @@ void TerminalBackend::HandleWakes() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
       HandBack();
       resizeterm(ws.ws_row, ws.ws_col);
+      SetStopPlace(StopPlace());
       repaint_ = true;
       Present();
     }
   }
-  // After a stop: the cursor and the colours as the page has them, also
-  // when ncurses has painted the screen again.
-  if (wakes.continued) Present();
+  // After a stop: the whole page again, whatever the shell left on the
+  // screen.
+  if (wakes.continued) {
+    repaint_ = true;
+    Present();
+  }
 }
 
 std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {

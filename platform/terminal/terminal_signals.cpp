@@ -1,150 +1,156 @@
 #include "platform/terminal/terminal_signals.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <fcntl.h>
-#include <ncursesw/curses.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/files/save_temporary.h"
+#include "platform/terminal/wake_pipe.h"
 
 namespace platform {
 
-volatile sig_atomic_t cursesKnowsTerminal = 1;
-volatile sig_atomic_t writerKnowsTerminal = 0;
+TerminalSignals terminalSignals;
+
+void SignalSafeBytes::Add(std::string_view more) {
+  if (full || length + more.size() > sizeof bytes) {
+    full = true;
+    return;
+  }
+  std::memcpy(bytes + length, more.data(), more.size());
+  length += more.size();
+}
 
 namespace {
 
-struct termios savedModes;
-bool haveSavedModes = false;
-char restoreSequence[256];
-std::size_t restoreLength = 0;
-
-char handBackSequence[128];
-std::size_t handBackLength = 0;
-
-// A window-size change or a continue after a stop wakes the wait for a key
-// through this pipe: a flag alone would be lost when the signal came after
-// the last look at it and before the wait began.
-int wakePipe[2] = {-1, -1};
-constexpr char kResized = 'r';
-constexpr char kContinued = 'c';
-
-void Wake(char why) {
-  const int saved = errno;
-  ssize_t ignored = write(wakePipe[1], &why, 1);  // a full pipe already says it
-  (void)ignored;
-  errno = saved;
+// Writes the bytes as far as the terminal takes them without blocking.
+// Async-signal-safe: fcntl and write only.
+void WriteWithoutBlocking(const SignalSafeBytes& out) {
+  if (out.length == 0) return;
+  // The flags belong to the terminal's open file, which the shell shares:
+  // non-blocking only for this write.
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  std::size_t done = 0;
+  while (done < out.length) {
+    const ssize_t n = write(STDOUT_FILENO, out.bytes + done, out.length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // full (EAGAIN) or gone: the modes matter more
+    }
+  }
+  if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
 }
 
-// Asked to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): the terminal back, and
-// the exit status 128 + the signal's number, with nothing written.
+// Asked to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): the terminal back, a
+// save's temporary file gone, and the exit status 128 + the signal's
+// number, with nothing written. Async-signal-safe: the restore (tcflush,
+// fcntl, write, tcsetattr), unlinkat and _exit.
 void OnEndingSignal(int sig) {
   RestoreTerminalFromSignal();
+  RemoveSaveTemporaryFromSignal();
   _exit(128 + sig);
 }
 
-// Every other signal that ends the process: the terminal back, then the
-// signal's own default action, so that whoever waits for the program sees
-// what ended it (a CPU limit, a broken pipe, a crash) and gets the core file
-// where that signal makes one.
+// Every other signal that ends the process: the terminal back, a save's
+// temporary file gone, then the signal's own default action, so that
+// whoever waits for the program sees what ended it (a CPU limit, a broken
+// pipe, a crash) and gets the core file where that signal makes one.
+// Async-signal-safe: the restore, unlinkat, kill, getpid, the rt_sigaction
+// and rt_sigprocmask system calls and _exit.
 void OnDefaultEndSignal(int sig) {
   RestoreTerminalFromSignal();
-  struct sigaction dfl;
+  RemoveSaveTemporaryFromSignal();
+  kill(getpid(), sig);             // pending while this handler blocks it...
+  DefaultAndUnblockAtKernel(sig);  // ...and taken here by its default action
+  _exit(128 + sig);                // not reached
+}
+
+// Async-signal-safe: one write to the wake pipe.
+void OnResize(int) { Wake(WakeReason::kResized); }
+
+// The terminal may have been written to meanwhile (by the shell after a
+// stop, by another program): neither the writer nor ncurses knows its state
+// any more, and the shell may have put its own modes back.
+// Async-signal-safe: sig_atomic_t stores, tcsetattr and one write.
+void OnContinue(int) {
+  const int saved = errno;
+  terminalSignals.writerKnowsTerminal = 0;
+  terminalSignals.cursesKnowsTerminal = 0;
+  if (terminalSignals.haveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.programModes);
+  Wake(WakeReason::kContinued);
+  errno = saved;
+}
+
+// A stop (SIGTSTP): the terminal goes back to the shell as at an end, the
+// process stops by the signal's default action, and on continuing the
+// program's modes and screen are taken again; the wait for a key then
+// repaints the whole page. Where the stop cannot take effect (no shell waits
+// for this process group) the process goes on at once, the same way.
+// Async-signal-safe: write, fcntl, tcsetattr, sigaction, sigprocmask, kill,
+// getpid and sig_atomic_t stores.
+void OnStop(int sig) {
+  const int saved = errno;
+  WriteWithoutBlocking(terminalSignals.stopPlace);
+  WriteWithoutBlocking(terminalSignals.restore);
+  if (terminalSignals.haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
+  terminalSignals.writerKnowsTerminal = 0;
+  terminalSignals.cursesKnowsTerminal = 0;
+
+  struct sigaction dfl, ours;
   std::memset(&dfl, 0, sizeof dfl);
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);  // pending while this handler blocks it...
-  sigset_t only;
+  sigaction(sig, &dfl, &ours);
+  kill(getpid(), sig);  // pending while this handler blocks it...
+  sigset_t only, before;
   sigemptyset(&only);
   sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // ...and taken here
-  _exit(128 + sig);                          // not reached
-}
+  sigprocmask(SIG_UNBLOCK, &only, &before);  // ...the process stops here
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(sig, &ours, nullptr);
 
-void OnResize(int) { Wake(kResized); }
-
-// The terminal may have been written to meanwhile (by ncurses' repaint after
-// a stop, or by the shell): the writer knows nothing of its state any more.
-void OnContinue(int) {
-  writerKnowsTerminal = 0;
-  Wake(kContinued);
-}
-
-// ncurses' own stop handler: it leaves the screen, stops the program and on
-// continuing paints its copy of the page again. Ours runs first and makes
-// ncurses' idea of the terminal true, as it would have been after ncurses'
-// own refresh.
-struct sigaction cursesStop;
-
-void OnStop(int sig) {
-  if (!cursesKnowsTerminal) {
-    ssize_t ignored = write(STDOUT_FILENO, handBackSequence, handBackLength);
-    (void)ignored;
-    mvcur(-1, -1, LINES - 1, 0);  // from an unknown place: an absolute move
-    std::fflush(stdout);
-    cursesKnowsTerminal = 1;
-  }
-  cursesStop.sa_handler(sig);
-  // ncurses has painted its copy of the page again, whether the program
-  // stopped or not (a program no shell waits for cannot stop).
-  writerKnowsTerminal = 0;
-  Wake(kContinued);
+  if (terminalSignals.haveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.programModes);
+  WriteWithoutBlocking(terminalSignals.resume);
+  Wake(WakeReason::kContinued);
+  errno = saved;
 }
 
 }  // namespace
 
-void SaveTerminalModes() { haveSavedModes = tcgetattr(STDIN_FILENO, &savedModes) == 0; }
+void SaveShellModes() { terminalSignals.haveShellModes = tcgetattr(STDIN_FILENO, &terminalSignals.shellModes) == 0; }
 
-void AddRestoreBytes(std::string_view bytes) {
-  static bool full = false;
-  if (full || restoreLength + bytes.size() >= sizeof restoreSequence) {
-    full = true;
-    return;
-  }
-  std::memcpy(restoreSequence + restoreLength, bytes.data(), bytes.size());
-  restoreLength += bytes.size();
+void SaveProgramModes() {
+  terminalSignals.haveProgramModes = 0;
+  if (tcgetattr(STDIN_FILENO, &terminalSignals.programModes) == 0) terminalSignals.haveProgramModes = 1;
 }
 
-bool SetHandBackBytes(std::string_view bytes) {
-  if (bytes.size() > sizeof handBackSequence) return false;
-  std::memcpy(handBackSequence, bytes.data(), bytes.size());
-  handBackLength = bytes.size();
-  return true;
+void AddRestoreBytes(std::string_view bytes) { terminalSignals.restore.Add(bytes); }
+
+void AddResumeBytes(std::string_view bytes) { terminalSignals.resume.Add(bytes); }
+
+void SetStopPlace(std::string_view bytes) {
+  // The stop handler reads these bytes: not while they change.
+  const StopHeld held;
+  terminalSignals.stopPlace = {};
+  terminalSignals.stopPlace.Add(bytes);
 }
 
+// Async-signal-safe: tcflush, fcntl, write and tcsetattr.
 void RestoreTerminalFromSignal() {
   const int savedErrno = errno;
   // A terminal that does not read would hold every later byte back, and
   // what it has not taken is a page about to be left anyway.
   tcflush(STDOUT_FILENO, TCOFLUSH);
-  if (restoreLength > 0) {
-    // The flags belong to the terminal's open file, which the shell shares:
-    // non-blocking only for this write.
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
-    if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    std::size_t done = 0;
-    while (done < restoreLength) {
-      const ssize_t n = write(STDOUT_FILENO, restoreSequence + done, restoreLength - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        break;  // full (EAGAIN) or gone: the modes matter more
-      }
-    }
-    if (blocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
-  }
+  WriteWithoutBlocking(terminalSignals.restore);
   // TCSANOW: TCSAFLUSH would wait for the output to drain, for ever on a
   // terminal that does not read; the pending input goes separately.
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (terminalSignals.haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &terminalSignals.shellModes);
   tcflush(STDIN_FILENO, TCIFLUSH);
   errno = savedErrno;
 }
@@ -152,26 +158,6 @@ void RestoreTerminalFromSignal() {
 void EndOnHangUp() {
   RestoreTerminalFromSignal();
   _exit(128 + SIGHUP);
-}
-
-int OpenWakePipe() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  return wakePipe[0];
-}
-
-int WakeFd() { return wakePipe[0]; }
-
-Wakes TakeWakes() {
-  char buf[64];
-  Wakes wakes;
-  ssize_t n;
-  while (wakePipe[0] >= 0 && (n = read(wakePipe[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == kResized) wakes.resized = true;
-      if (buf[i] == kContinued) wakes.continued = true;
-    }
-  }
-  return wakes;
 }
 
 StopHeld::StopHeld() {
@@ -185,20 +171,13 @@ StopHeld::~StopHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 namespace {
 
-// What each signal we take over had before the terminal was taken, and our
-// handler for it, so that the hand-back can tell whether ours is still in
-// place.
-struct sigaction previousAction[NSIG];
-bool previousKept[NSIG] = {};
-void (*ourHandler[NSIG])(int) = {};
-
 // Asked to end: 128 + n (SIGTERM, SIGHUP and SIGINT as the design of the
 // program's end says; SIGQUIT with them, as Ctrl-\ is their kin).
 constexpr int kAskedToEnd[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Whose default action ends the process, asynchronous; the real-time
-// signals are added at run time (SIGRTMIN is not a constant). SIGXFSZ is
-// not among them: the program ignores it, so that a file size limit is an
-// I/O failure.
+// signals are added at run time (SIGRTMIN is not a constant), the ones the
+// C library reserves through the kernel. SIGXFSZ is not among them: the
+// program ignores it, so that a file size limit is an I/O failure.
 constexpr int kEndByDefault[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
                                  SIGPWR,
@@ -213,19 +192,45 @@ constexpr int kCrash[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIG
 
 bool Valid(int sig) { return sig > 0 && sig < NSIG; }
 
+bool WasIgnored(int sig) {
+  const TerminalSignals& s = terminalSignals;
+  return s.previousKept[sig] && s.previousAction[sig].sa_handler == SIG_IGN &&
+         !(s.previousAction[sig].sa_flags & SA_SIGINFO);
+}
+
 // Installs handler for sig with mask blocked meanwhile; with
 // keepIgnored, a signal ignored before the terminal was taken is left so.
 void Take(int sig, void (*handler)(int), int flags, const sigset_t& mask, bool keepIgnored) {
-  if (!Valid(sig)) return;
-  if (keepIgnored && previousKept[sig] && previousAction[sig].sa_handler == SIG_IGN &&
-      !(previousAction[sig].sa_flags & SA_SIGINFO))
-    return;
+  if (!Valid(sig) || (keepIgnored && WasIgnored(sig))) return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
   sa.sa_mask = mask;
   sa.sa_flags = flags;
-  if (sigaction(sig, &sa, nullptr) == 0) ourHandler[sig] = handler;
+  if (sigaction(sig, &sa, nullptr) == 0) terminalSignals.ourHandler[sig] = handler;
+}
+
+// The reserved signals get our handler with the flags, return path and
+// mask that the C library gave the handler of model, only where the library
+// has not taken them for itself (a program of one thread).
+void TakeReserved(int model) {
+  KernelAction like;
+  if (!KernelActionOf(model, like) || like.handler != OnDefaultEndSignal) return;
+  for (int sig = FirstReservedSignal(); sig < EndOfReservedSignals(); ++sig) {
+    KernelAction& previous = terminalSignals.previousReserved[sig];
+    if (!KernelActionOf(sig, previous) || previous.handler != SIG_DFL) continue;
+    if (SetKernelAction(sig, like)) terminalSignals.ourHandler[sig] = OnDefaultEndSignal;
+  }
+}
+
+void GiveBackReserved() {
+  for (int sig = FirstReservedSignal(); sig < EndOfReservedSignals(); ++sig) {
+    KernelAction current;
+    if (terminalSignals.ourHandler[sig] != nullptr && KernelActionOf(sig, current) &&
+        current.handler == terminalSignals.ourHandler[sig])
+      SetKernelAction(sig, terminalSignals.previousReserved[sig]);
+    terminalSignals.ourHandler[sig] = nullptr;
+  }
 }
 
 template <typename Each>
@@ -241,7 +246,8 @@ void ForEachHandledSignal(Each each) {
 
 void KeepPreviousHandlers() {
   ForEachHandledSignal([](int sig) {
-    if (Valid(sig)) previousKept[sig] = sigaction(sig, nullptr, &previousAction[sig]) == 0;
+    if (Valid(sig))
+      terminalSignals.previousKept[sig] = sigaction(sig, nullptr, &terminalSignals.previousAction[sig]) == 0;
   });
 }
 
@@ -257,36 +263,32 @@ void InstallSignalHandlers() {
   for (int sig : kEndByDefault) Take(sig, OnDefaultEndSignal, 0, ending, true);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, OnDefaultEndSignal, 0, ending, true);
   for (int sig : kCrash) Take(sig, OnDefaultEndSignal, 0, ending, false);
+  TakeReserved(SIGSEGV);  // a crash signal: always ours
 
-  // Resizes replace the terminal library's own handler: the new size is
-  // taken in NextKey (resizeterm), whose wait the pipe interrupts.
-  if (wakePipe[0] >= 0) {
-    sigset_t none;
-    sigemptyset(&none);
+  // Resizes and continues wake the wait for a key (the new size is taken
+  // there, resizeterm, outside any handler).
+  sigset_t none;
+  sigemptyset(&none);
+  if (WakeFd() >= 0) {
     Take(SIGWINCH, OnResize, SA_RESTART, none, false);
     Take(SIGCONT, OnContinue, SA_RESTART, none, false);
   }
-  // The stop handler ncurses installed (none when stops were ignored).
-  struct sigaction current;
-  if (sigaction(SIGTSTP, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-      current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != OnStop) {
-    cursesStop = current;
-    current.sa_handler = OnStop;
-    if (sigaction(SIGTSTP, &current, nullptr) == 0) ourHandler[SIGTSTP] = OnStop;
-  }
+  // A stop is ours from the start, so that ncurses never puts in its own
+  // (which repaints from inside the handler).
+  Take(SIGTSTP, OnStop, SA_RESTART, none, true);
 }
 
 void UninstallSignalHandlers() {
   ForEachHandledSignal([](int sig) {
-    if (!Valid(sig) || ourHandler[sig] == nullptr) return;
+    TerminalSignals& s = terminalSignals;
+    if (!Valid(sig) || s.ourHandler[sig] == nullptr) return;
     struct sigaction current;
-    // ncurses' stop handler counts as ours: it would take the screen again.
     const bool ours = sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-                      (current.sa_handler == ourHandler[sig] ||
-                       (sig == SIGTSTP && current.sa_handler == cursesStop.sa_handler));
-    if (ours && previousKept[sig]) sigaction(sig, &previousAction[sig], nullptr);
-    ourHandler[sig] = nullptr;
+                      current.sa_handler == s.ourHandler[sig];
+    if (ours && s.previousKept[sig]) sigaction(sig, &s.previousAction[sig], nullptr);
+    s.ourHandler[sig] = nullptr;
   });
+  GiveBackReserved();
 }
 
 }  // namespace platform

@@ -1,35 +1,72 @@
 #pragma once
 // The terminal backend's signal handling: what an ending signal gives back
-// to the terminal, the stop and continue handlers that keep ncurses' idea of
-// the terminal true, and the pipe through which a resize or a continue wakes
-// the wait for a key. Everything a handler uses is prepared before any
-// signal can arrive, so that the ending and crash handlers call only
-// async-signal-safe functions. The stop handler is the exception, as
-// ncurses' own is: it moves the cursor through ncurses and stdio, and runs
-// its part only while neither is in use (the writer's bytes are out and
-// ncurses is not painting).
+// to the terminal, and the stop and continue handlers that leave the
+// terminal to the shell and take it again. Every handler calls only
+// async-signal-safe functions (each says which it calls): everything they
+// use is prepared beforehand in one struct, TerminalSignals, and none of
+// them touches ncurses or stdio. The program itself repaints after a stop,
+// when the wake pipe (wake_pipe.h) has woken its wait for a key.
 #include <signal.h>
+#include <termios.h>
 
+#include <cstddef>
 #include <string_view>
+
+#include "platform/terminal/kernel_signals.h"
 
 namespace platform {
 
-// Whose idea of the terminal is true. The cell writer leaves colours, the
-// cursor's place and its visibility behind that ncurses does not know of;
-// ncurses' painting leaves the writer's idea of them stale. The stop and
-// continue handlers look at these too.
-extern volatile sig_atomic_t cursesKnowsTerminal;
-extern volatile sig_atomic_t writerKnowsTerminal;
+// Bytes a handler writes, kept where it can reach them without allocating.
+// Each addition goes in whole or, once one does not fit, neither it nor
+// any after it (a sequence cut short would be worse than none).
+struct SignalSafeBytes {
+  char bytes[256] = {};
+  std::size_t length = 0;
+  bool full = false;
+  void Add(std::string_view more);
+};
 
-// Keeps the terminal's modes as they are now, for the restore.
-void SaveTerminalModes();
-// The bytes that give the terminal back on an ending signal (attributes off,
-// cursor shown, shell's screen back), added one capability after another;
-// one that no longer fits is left out, and so is every one after it.
+// Everything the handlers know. Written before the handlers can come, or
+// (the two flags) as single sig_atomic_t stores.
+struct TerminalSignals {
+  // Whose idea of the terminal is true. The cell writer leaves colours, the
+  // cursor's place and its visibility behind that ncurses does not know of;
+  // ncurses' painting, and a stop, leave the writer's idea of them stale.
+  volatile sig_atomic_t cursesKnowsTerminal = 1;
+  volatile sig_atomic_t writerKnowsTerminal = 0;
+  // The modes the shell had, put back at every end and stop; the modes the
+  // program runs in, put back on continuing after a stop.
+  struct termios shellModes {};
+  bool haveShellModes = false;
+  struct termios programModes {};
+  volatile sig_atomic_t haveProgramModes = 0;
+  // Given back at an end and at a stop: attributes off, cursor shown, the
+  // modes the program switched on off again, the shell's screen back.
+  SignalSafeBytes restore;
+  // Sent on continuing after a stop, before the repaint: what the program
+  // switched on at start (its own screen, its modes).
+  SignalSafeBytes resume;
+  // Where the shell goes on after a stop on a terminal without a screen of
+  // its own: the first column of the last row (follows the window's size).
+  SignalSafeBytes stopPlace;
+  // What each signal we take had before the terminal was taken, and our
+  // handler for it, so that the hand-back can tell whether ours is still in
+  // place. Signals the C library reserves are kept at the kernel's level.
+  struct sigaction previousAction[NSIG];
+  KernelAction previousReserved[NSIG];
+  bool previousKept[NSIG] = {};
+  void (*ourHandler[NSIG])(int) = {};
+};
+extern TerminalSignals terminalSignals;
+
+// Keeps the terminal's modes as they are now: the shell's, for the restore.
+void SaveShellModes();
+// Keeps the modes the program now runs in, for continuing after a stop.
+void SaveProgramModes();
+// The restore, resume and stop-place bytes (see TerminalSignals).
 void AddRestoreBytes(std::string_view bytes);
-// What puts the terminal into the state ncurses assumes after each refresh,
-// sent before ncurses leaves the screen for a stop. False when too long.
-bool SetHandBackBytes(std::string_view bytes);
+void AddResumeBytes(std::string_view bytes);
+void SetStopPlace(std::string_view bytes);
 // Gives the terminal back from a signal handler (async-signal-safe), also
 // when the terminal does not read: output it has not taken is discarded, the
 // restore bytes go out only as far as they fit without blocking, and the
@@ -39,34 +76,24 @@ void RestoreTerminalFromSignal();
 // Ends the program as a hang-up does: the terminal is gone.
 [[noreturn]] void EndOnHangUp();
 
-// Opens the wake pipe (once); its read end, or -1 when it cannot be had.
-int OpenWakePipe();
-// The wake pipe's read end, or -1.
-int WakeFd();
-struct Wakes {
-  bool resized = false;
-  bool continued = false;
-};
-// Takes the pending wake-ups.
-Wakes TakeWakes();
-
-// Keeps the handlers the program has before it takes the terminal (before
-// ncurses installs its own), to be put back when it hands the terminal back.
+// Keeps the handlers the program has before it takes the terminal, to be
+// put back when it hands the terminal back.
 void KeepPreviousHandlers();
-// Ending, crash, resize, continue and stop handlers. A signal that would end
-// the process but was ignored when the program started stays ignored, as
-// its starter asked (a shell's background job, `trap '' USR1`).
+// Ending, crash, resize, continue and stop handlers; installed before the
+// terminal is first changed (and before ncurses could put in its own, which
+// it then leaves out). A signal that would end the process but was ignored
+// when the program started stays ignored, as its starter asked (a shell's
+// background job, `trap '' USR1`); so does an ignored stop.
 void InstallSignalHandlers();
 // Puts back the handlers kept by KeepPreviousHandlers wherever ours are
-// still in place. From here on a stop only stops (ncurses' handler would
-// take the screen again on continuing) and an ending signal ends the
-// program as it would have without the terminal.
+// still in place. From here on a stop only stops and an ending signal ends
+// the program as it would have without the terminal.
 void UninstallSignalHandlers();
 
-// Holds a stop back while the writer's bytes go out and while ncurses'
-// idea of the terminal is put right: ncurses' stop handler must not come in
-// between. (ncurses' own painting needs no hold: it ignores stops meanwhile,
-// and a stop held back until then would be lost.)
+// Holds a stop back while the program writes to the terminal or changes
+// ncurses' idea of it: the stop handler's bytes must not land inside a
+// control sequence, and the repaint after continuing must find that idea
+// whole. A stop that comes meanwhile takes effect when the hold ends.
 class StopHeld {
  public:
   StopHeld();

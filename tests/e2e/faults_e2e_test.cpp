@@ -9,16 +9,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +90,7 @@ struct Fault {
   int status;          // kKilled: the process died at the fault
   std::string report;  // the line on standard error, "" for none
   After after;
+  bool linked = false;  // DV.CFG has a second hard link, so it is saved in place
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -98,6 +106,10 @@ TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
   const std::string old = std::string(3456, '\x55') + kTail;
   const std::string saved = DefaultConfig() + kTail;
   if (f.existing) WriteFile(cfg, DefaultConfig() + kTail);
+  const std::string link = bbs.File("LINK.CFG");
+  if (f.linked) {
+    ASSERT_EQ(::link(cfg.c_str(), link.c_str()), 0);
+  }
 
   PtyTerminal t;
   WrappedRun run;
@@ -123,12 +135,17 @@ TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
     case After::kNew: EXPECT_EQ(FileDifference(ReadFile(cfg), saved), ""); break;
     case After::kNone: EXPECT_FALSE(fs::exists(fs::symlink_status(cfg))); break;
   }
+  if (f.linked) {
+    EXPECT_EQ(ReadFile(link), ReadFile(cfg)) << "the two names are one file still";
+  }
   if (f.status != kKilled) {
     EXPECT_TRUE(run.Restored());
     EXPECT_TRUE(TerminalRestored(t));
-    EXPECT_EQ(ListDir(bbs.Path()), f.after == After::kNone ? std::vector<std::string>{}
-                                                            : std::vector<std::string>{"DV.CFG"})
-        << "a temporary file stayed";
+    std::vector<std::string> left;
+    if (f.linked) left.push_back("LINK.CFG");
+    if (f.after != After::kNone) left.push_back("DV.CFG");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(ListDir(bbs.Path()), left) << "a temporary file stayed";
   }
 
   if (!f.existing) {
@@ -168,7 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"KilledCreatingAtWrite", Preload("write:kill"), false, kKilled, "", After::kNone},
         Fault{"KilledCreatingAtLink", Preload("link:kill"), false, kKilled, "", After::kNone},
         Fault{"LinkFailsCreating", Preload("link:5"), false, 5, "dvcfg: I/O error 5 (Input/output error) creating DV.CFG",
-              After::kNone}),
+              After::kNone},
+        Fault{"NamedLinkFailsCreating", Preload("tmpfile:95,link:5"), false, 5,
+              "dvcfg: I/O error 5 (Input/output error) creating DV.CFG", After::kNone},
+        // No room for the new file: the record goes in place, where it
+        // needs no new blocks; a write that fails part-way there too.
+        Fault{"DiskFullSavesInPlace", Preload("disk:full"), true, 0, "", After::kNew},
+        Fault{"TemporaryFailsPartWaySavesInPlace", Preload("write:half28"), true, 0, "", After::kNew},
+        // In place from the start (a second hard link): the size limit is
+        // checked before a byte is written, and a write that fails part-way
+        // puts the old bytes back.
+        Fault{"SizeLimitInPlace", kSizeLimit, true, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG",
+              After::kOld, true},
+        Fault{"DiskFullInPlace", Preload("disk:full"), true, 0, "", After::kNew, true},
+        Fault{"FailsPartWayInPlace", Preload("write:half28"), true, 28,
+              "dvcfg: I/O error 28 (No space left on device) writing DV.CFG", After::kOld, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- One editor at a time ----
@@ -204,32 +235,39 @@ TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
   ASSERT_TRUE(LeaveAnswering(first, "Y"));
 }
 
+// The link made before the first editor starts, and after it (when the
+// file then had one link only).
 TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
-  TempDir top;
-  const std::string bbs = top.Path() + "/bbs", other = top.Path() + "/other";
-  ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
-  ASSERT_EQ(mkdir(other.c_str(), 0777), 0);
-  WriteFile(bbs + "/DV.CFG", DefaultConfig() + kTail);
-  ASSERT_EQ(link((bbs + "/DV.CFG").c_str(), (other + "/DV.CFG").c_str()), 0);
+  for (const bool linkedLater : {false, true}) {
+    SCOPED_TRACE(linkedLater ? "linked after the start" : "linked before");
+    TempDir top;
+    const std::string bbs = top.Path() + "/bbs", other = top.Path() + "/other";
+    ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0777), 0);
+    WriteFile(bbs + "/DV.CFG", DefaultConfig() + kTail);
+    const auto makeLink = [&] { ASSERT_EQ(link((bbs + "/DV.CFG").c_str(), (other + "/DV.CFG").c_str()), 0); };
+    if (!linkedLater) makeLink();
 
-  PtyTerminal first;
-  StartProgram(first, bbs);
-  ASSERT_TRUE(WaitForTitle(first));
-  PtyTerminal second;
-  WrappedRun run;
-  run.Start(second, other);
-  ASSERT_TRUE(WaitForEnd(second));
-  EXPECT_EQ(run.Status(), 75);
-  EXPECT_EQ(run.Stderr(), "dvcfg: DV.CFG in " + other + " is being edited by another dvcfg\n");
-  EXPECT_EQ(second.RawOutput(), "") << "the terminal was not touched";
+    PtyTerminal first;
+    StartProgram(first, bbs);
+    ASSERT_TRUE(WaitForTitle(first));
+    if (linkedLater) makeLink();
+    PtyTerminal second;
+    WrappedRun run;
+    run.Start(second, other);
+    ASSERT_TRUE(WaitForEnd(second));
+    EXPECT_EQ(run.Status(), 75);
+    EXPECT_EQ(run.Stderr(), "dvcfg: DV.CFG in " + other + " is being edited by another dvcfg\n");
+    EXPECT_EQ(second.RawOutput(), "") << "the terminal was not touched";
 
-  // The first goes on and saves in place: the two names stay one file.
-  ASSERT_TRUE(TitleToMenu(first));
-  ASSERT_TRUE(LeaveAnswering(first, "Y"));
-  EXPECT_EQ(FileDifference(ReadFile(other + "/DV.CFG"), DefaultConfig() + kTail), "");
-  struct stat st {};
-  ASSERT_EQ(stat((other + "/DV.CFG").c_str(), &st), 0);
-  EXPECT_EQ(st.st_nlink, 2u);
+    // The first goes on and saves in place: the two names stay one file.
+    ASSERT_TRUE(TitleToMenu(first));
+    ASSERT_TRUE(LeaveAnswering(first, "Y"));
+    EXPECT_EQ(FileDifference(ReadFile(other + "/DV.CFG"), DefaultConfig() + kTail), "");
+    struct stat st {};
+    ASSERT_EQ(stat((other + "/DV.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+  }
 }
 
 // Another program's exclusive lock: a flock, or a record lock (lockf, as
@@ -251,7 +289,10 @@ TEST_P(ForeignLock, FailsTheSaveBeforeAnythingIsWritten) {
   const std::string old = std::string(3456, 'L') + kTail;
   WriteFile(bbs.File("DV.CFG"), old);
   const int fd = open(bbs.File("DV.CFG").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(GetParam() == Lock::kFlock ? flock(fd, LOCK_EX) : lockf(fd, F_LOCK, 0), 0);
+  // (A record lock up to the largest offset, lockf's length 0, would wait
+  // for the editor: it holds a lock of its own on the file's last possible
+  // byte for the whole run.)
+  ASSERT_EQ(GetParam() == Lock::kFlock ? flock(fd, LOCK_EX) : lockf(fd, F_LOCK, static_cast<off_t>(old.size())), 0);
   ASSERT_TRUE(MenuToSavePrompt(t));
   ASSERT_TRUE(t.SendKeys("Y"));
   ASSERT_TRUE(WaitForEnd(t));
@@ -487,6 +528,328 @@ TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
   ASSERT_TRUE(t.SendKeys("\r\r"));
   EXPECT_TRUE(t.WaitForText("Games", kScreenTimeout)) << t.ScreenDump();
   EXPECT_FALSE(t.ScreenContains("Unable to read FILES.RA")) << t.ScreenDump();
+}
+
+// ---- What a killed save leaves, and names the save cannot use ----
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// The program under the wrapping shell, or -1.
+pid_t ProgramOf(const PtyTerminal& t) {
+  const std::string children = "/proc/" + std::to_string(t.Pid()) + "/task/" + std::to_string(t.Pid()) + "/children";
+  for (int i = 0; i < 5000; ++i) {
+    const auto text = ReadFile(children);
+    if (text && !text->empty()) return static_cast<pid_t>(std::stol(*text));
+    usleep(1000);
+  }
+  return -1;
+}
+
+// A kill right after the new DV.CFG is linked in. A file made without a
+// name leaves nothing else; made the named way (a file system without such
+// files), its temporary name stays as a second link, which the next start
+// removes, so that the save renames again instead of going in place.
+TEST(KilledCreation, LeavesNoSecondLinkAndTheNextSaveRenames) {
+  for (const std::string fault : {"link:killafter", "tmpfile:95,link:killafter"}) {
+    SCOPED_TRACE(fault);
+    TempDir bbs;
+    const std::string cfg = bbs.File("DV.CFG");
+    PtyTerminal t;
+    WrappedRun run;
+    run.Start(t, bbs.Path(), Preload(fault));
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(t.SendKeys(" "));
+    ASSERT_TRUE(WaitForEnd(t));
+    EXPECT_EQ(run.Status(), kKilled);
+    EXPECT_EQ(FileDifference(ReadFile(cfg), DefaultConfig()), "");
+    EXPECT_EQ(StatOf(cfg).st_nlink, fault.find("tmpfile") == std::string::npos ? 1u : 2u);
+    const ino_t before = StatOf(cfg).st_ino;
+
+    PtyTerminal again;
+    StartProgram(again, bbs.Path());
+    ASSERT_TRUE(WaitForTitle(again));
+    ASSERT_TRUE(TitleToMenu(again));
+    ASSERT_TRUE(LeaveAnswering(again, "Y"));
+    EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
+    EXPECT_NE(StatOf(cfg).st_ino, before) << "saved in place, not renamed";
+    EXPECT_EQ(StatOf(cfg).st_nlink, 1u);
+  }
+}
+
+// The temporary file's name taken by something that is no regular file:
+// the save builds under another name and renames as ever.
+TEST(TakenTemporaryName, ADirectoryOrAFifoThereDoesNotStopTheSave) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "directory");
+    TempDir bbs;
+    const std::string cfg = bbs.File("DV.CFG"), taken = bbs.File(".dvcfg-save.tmp");
+    WriteFile(cfg, DefaultConfig() + kTail);
+    ASSERT_EQ(fifo ? mkfifo(taken.c_str(), 0666) : mkdir(taken.c_str(), 0777), 0);
+    PtyTerminal t;
+    WrappedRun run;
+    run.Start(t, bbs.Path());
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(TitleToMenu(t));
+    WriteFile(cfg, std::string(3456, 'U') + kTail);
+    const ino_t before = StatOf(cfg).st_ino;
+    ASSERT_TRUE(MenuToSavePrompt(t));
+    ASSERT_TRUE(t.SendKeys("Y"));
+    ASSERT_TRUE(WaitForEnd(t));
+    EXPECT_EQ(run.Status(), 0) << run.Stderr();
+    EXPECT_EQ(FileDifference(ReadFile(cfg), DefaultConfig() + kTail), "");
+    EXPECT_NE(StatOf(cfg).st_ino, before);
+    EXPECT_EQ(ListDir(bbs.Path()), (std::vector<std::string>{".dvcfg-save.tmp", "DV.CFG"}));
+    EXPECT_TRUE(fifo ? S_ISFIFO(StatOf(taken).st_mode) : S_ISDIR(StatOf(taken).st_mode));
+  }
+}
+
+// A real full file system (a small tmpfs, so root only): no room for the
+// new file, and the record goes in place, where it needs no new blocks.
+TEST(FullFileSystem, TheRecordGoesInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  TempDir top;
+  const std::string bbs = top.File("full");
+  ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
+  if (mount("tmpfs", bbs.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{bbs};
+  const std::string cfg = bbs + "/DV.CFG";
+  WriteFile(cfg, DefaultConfig() + kTail);
+  {
+    // Everything else the file system has goes to a filler.
+    const int fd = open((bbs + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(1024, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs);
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  const std::string old = std::string(3456, 'U') + kTail;
+  WriteFile(cfg, old);
+  {
+    const std::string probe = bbs + "/PROBE";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string page(4096, 'p');
+    const bool room = fd >= 0 && write(fd, page.data(), page.size()) > 0;
+    close(fd);
+    unlink(probe.c_str());
+    ASSERT_FALSE(room) << "the file system has room for a new file";
+  }
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("Y"));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_EQ(run.Status(), 0) << run.Stderr();
+  EXPECT_EQ(FileDifference(ReadFile(cfg), DefaultConfig() + kTail), "");
+  EXPECT_EQ(ListDir(bbs), (std::vector<std::string>{"DV.CFG", "FILLER"}));
+}
+
+// ---- Extended attributes and ACLs ----
+
+std::map<std::string, std::string> AttributesOf(const std::string& path) {
+  std::map<std::string, std::string> out;
+  char names[4096];
+  const ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    const ssize_t n = lgetxattr(path.c_str(), names + at, value, sizeof value);
+    out[names + at] = n >= 0 ? std::string(value, static_cast<std::size_t>(n)) : "<unreadable>";
+  }
+  return out;
+}
+
+TEST(Attributes, AnAclAndUserAttributesAreKeptByTheRename) {
+  TempDir bbs;
+  const std::string cfg = bbs.File("DV.CFG");
+  WriteFile(cfg, DefaultConfig() + kTail);
+  for (const std::vector<std::string>& set :
+       {std::vector<std::string>{"setfacl", "-m", "u:65534:rw", cfg},
+        std::vector<std::string>{"setfattr", "-n", "user.generator", "-v", "kept", cfg}}) {
+    std::vector<std::string> shell = {"/bin/sh", "-c", "\"$0\" \"$@\""};
+    shell.insert(shell.end(), set.begin(), set.end());
+    const Captured c = RunCaptured(shell, "/");
+    if (c.status != 0) GTEST_SKIP() << set[0] << " cannot run or set it here (status " << c.status << "): " << c.err;
+  }
+  const auto attributes = AttributesOf(cfg);
+  ASSERT_TRUE(attributes.count("system.posix_acl_access") && attributes.count("user.generator"));
+  const mode_t mode = StatOf(cfg).st_mode;
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path());
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  const ino_t before = StatOf(cfg).st_ino;
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("Y"));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_EQ(run.Status(), 0) << run.Stderr();
+  EXPECT_NE(StatOf(cfg).st_ino, before) << "renamed, not saved in place";
+  EXPECT_EQ(AttributesOf(cfg), attributes);
+  EXPECT_EQ(StatOf(cfg).st_mode, mode);
+}
+
+// ---- Signals at start-up and during a save, and a kill at any moment ----
+
+// Whether the process sleeps (inside a delayed call of the fault injector).
+bool Sleeping(pid_t pid) {
+  const auto call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  if (!call) return false;
+  const long number = std::atol(call->c_str());
+  return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
+// The signal comes while ncurses sets the terminal up (before it changes
+// the modes) and after the modes are raw: the terminal as it was found, and
+// the exit status 128 + n.
+TEST(StartUp, ASignalWhileTheTerminalIsTakenGivesItBack) {
+  for (const char* fault : {"newterm:delay8000", "start_color:delay8000"}) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(fault) + " " + strsignal(sig));
+      TempDir bbs;
+      PtyTerminal t;
+      WrappedRun run;
+      run.Start(t, bbs.Path(), Preload(fault));
+      const pid_t program = ProgramOf(t);
+      ASSERT_GT(program, 0);
+      for (int i = 0; i < 10000 && !Sleeping(program); ++i) t.Pump(std::chrono::milliseconds(1));
+      ASSERT_TRUE(Sleeping(program)) << "never reached the delayed call";
+      ASSERT_EQ(kill(program, sig), 0);
+      ASSERT_TRUE(WaitForEnd(t));
+      EXPECT_EQ(run.Status(), 128 + sig) << run.Stderr();
+      EXPECT_TRUE(run.Restored());
+      EXPECT_TRUE(TerminalRestored(t));
+      EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{});
+    }
+  }
+}
+
+// A SIGTERM while a long tail is copied into the new file: the temporary
+// file goes with the program, DV.CFG stays whole.
+TEST(SignalDuringSave, TakesTheTemporaryFileAlong) {
+  TempDir bbs;
+  const std::string cfg = bbs.File("DV.CFG");
+  const std::string old = DefaultConfig() + std::string(1 << 20, 'T');
+  WriteFile(cfg, old);
+  PtyTerminal t;
+  WrappedRun run;
+  run.Start(t, bbs.Path(), Preload("copy:delay20000"));
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("Y"));
+  const pid_t program = ProgramOf(t);
+  ASSERT_GT(program, 0);
+  for (int i = 0; i < 10000 && !Sleeping(program); ++i) t.Pump(std::chrono::milliseconds(1));
+  ASSERT_TRUE(Sleeping(program)) << "the copy never began";
+  ASSERT_TRUE(Exists(bbs.File(".dvcfg-save.tmp")));
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_EQ(run.Status(), 128 + SIGTERM);
+  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"}) << "the temporary file stayed";
+  EXPECT_EQ(FileDifference(ReadFile(cfg), old), "");
+  EXPECT_TRUE(run.Restored());
+}
+
+// The process's state letter in /proc (R, S, T, ...), or 0.
+char StateOf(pid_t pid) {
+  const auto stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat ? stat->rfind(')') : std::string::npos;
+  return paren != std::string::npos && paren + 2 < stat->size() ? (*stat)[paren + 2] : 0;
+}
+
+// Window-size changes each directly followed by a stop, at the main menu,
+// under an interactive shell that stops the program and brings it back with
+// fg: the program neither crashes nor loses the page.
+TEST(StopDuringResize, TwoHundredTimesLeavesThePageWhole) {
+  TempDir bbs;
+  PtyTerminal t;
+  ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"PS1", "$ "}})) << t.Error();
+  ASSERT_TRUE(t.WaitForText("$", 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.SendKeys(std::string(kBinary) + "\r"));
+  ASSERT_TRUE(WaitForTitle(t));
+  ASSERT_TRUE(TitleToMenu(t));
+  const pid_t program = ProgramOf(t);
+  ASSERT_GT(program, 0);
+  std::vector<std::string> menu;
+  for (int row = 1; row <= 25; ++row) menu.push_back(t.RowTextTrimmed(row));
+  for (int i = 0; i < 200; ++i) {
+    t.Resize(i % 2 ? 100 : 80, i % 2 ? 30 : 25);
+    ASSERT_EQ(kill(program, SIGTSTP), 0) << "gone at try " << i;
+    for (int wait = 0; wait < 5000 && StateOf(program) != 'T' && StateOf(program) != 0; ++wait)
+      t.Pump(std::chrono::milliseconds(1));
+    ASSERT_EQ(StateOf(program), 'T') << "not stopped at try " << i << "\n" << t.ScreenDump();
+    ASSERT_TRUE(t.SendKeys("fg\r"));
+    for (int wait = 0; wait < 5000 && StateOf(program) == 'T'; ++wait) t.Pump(std::chrono::milliseconds(1));
+  }
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(300), std::chrono::seconds(20)));
+  ASSERT_NE(StateOf(program), 0) << "the program ended\n" << t.ScreenDump();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), menu[row - 1]) << "row " << row;
+  ASSERT_TRUE(MenuToSavePrompt(t));
+  ASSERT_TRUE(t.SendKeys("n"));
+  ASSERT_TRUE(t.WaitForText(kFarewell, 10s)) << t.ScreenDump();
+  for (int wait = 0; wait < 5000 && kill(program, 0) == 0; ++wait) t.Pump(std::chrono::milliseconds(1));
+  ASSERT_TRUE(t.SendKeys("exit\r"));
+  ASSERT_TRUE(WaitForEnd(t));
+  EXPECT_TRUE(TerminalRestored(t));
+}
+
+// SIGKILL at random moments of saves, in place and by rename: DV.CFG is
+// always the old file or the new one, whole; and each next start, after
+// whatever the kill left, runs and saves.
+TEST(RandomKill, DvCfgIsAlwaysOldOrNewWhole) {
+  std::mt19937 random(20261225);
+  TempDir bbs;
+  const std::string cfg = bbs.File("DV.CFG"), link = bbs.File("LINK.CFG");
+  const std::string saved = DefaultConfig() + kTail;
+  int torn = 0, during = 0;
+  constexpr int kTries = 40;
+  for (int i = 0; i < kTries; ++i) {
+    const bool inPlace = i % 2 == 1;
+    WriteFile(cfg, saved);  // what the program loads, and saves
+    unlink(link.c_str());
+    if (inPlace) {
+      ASSERT_EQ(::link(cfg.c_str(), link.c_str()), 0);
+    }
+    PtyTerminal t;
+    StartProgram(t, bbs.Path());
+    ASSERT_TRUE(WaitForTitle(t)) << i;
+    ASSERT_TRUE(TitleToMenu(t)) << i;
+    const std::string old = std::string(3456, static_cast<char>('A' + i % 26)) + kTail;
+    WriteFile(cfg, old);
+    ASSERT_TRUE(MenuToSavePrompt(t)) << i;
+    ASSERT_TRUE(t.SendKeys("Y"));
+    usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    if (t.Signal(SIGKILL)) ++during;
+    ASSERT_TRUE(WaitForEnd(t));
+    const auto got = ReadFile(cfg);
+    if (got != old && got != saved) {
+      ++torn;
+      ADD_FAILURE() << "torn at try " << i << ": " << FileDifference(got, saved);
+    }
+  }
+  std::cout << "[ measured ] " << during << " of " << kTries << " saves killed, " << torn << " torn\n";
+  EXPECT_EQ(torn, 0);
+  PtyTerminal last;
+  StartProgram(last, bbs.Path());
+  ASSERT_TRUE(WaitForTitle(last));
+  ASSERT_TRUE(TitleToMenu(last));
+  ASSERT_TRUE(LeaveAnswering(last, "Y"));
+  EXPECT_EQ(FileDifference(ReadFile(cfg), saved), "");
+  unlink(link.c_str());
+  EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // picture a full repaint of the same page gives, on every kind of terminal
 // (256 colours, eight colours and bold, no colours at all, no cursor
 // hiding); and a
-// stop and continue, which hands the screen to the terminal library and
+// stop and continue, which hands the screen to the shell and takes it
 // back, must neither lose the page nor leave the shell in the page's
 // colours.
 #include <gtest/gtest.h>
@@ -234,8 +234,8 @@ TEST(StopAndContinue, UnderAnInteractiveShell) {
   EXPECT_TRUE(TerminalRestored(t));
 }
 
-// Where the stop cannot take effect (no shell to return to: the terminal
-// library leaves the screen and takes it again at once) and a stop that the
+// Where the stop cannot take effect (no shell to return to: the program
+// leaves the screen and takes it again at once) and a stop that the
 // program does not see coming (SIGSTOP, and SIGCONT after it).
 TEST(StopAndContinue, WithoutAShellAndUnannounced) {
   for (const bool announced : {true, false}) {

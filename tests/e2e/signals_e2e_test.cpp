@@ -47,7 +47,11 @@ std::vector<Ending> Endings() {
           ByDefault("PIPE", SIGPIPE),   ByDefault("XCPU", SIGXCPU),   ByDefault("VTALRM", SIGVTALRM),
           ByDefault("PROF", SIGPROF),   ByDefault("TRAP", SIGTRAP),   ByDefault("SYS", SIGSYS),
           ByDefault("PWR", SIGPWR),     ByDefault("STKFLT", SIGSTKFLT), ByDefault("IO", SIGIO),
-          ByDefault("RTMIN", SIGRTMIN), ByDefault("RTMIN5", SIGRTMIN + 5), ByDefault("RTMAX", SIGRTMAX)};
+          ByDefault("RTMIN", SIGRTMIN), ByDefault("RTMIN5", SIGRTMIN + 5), ByDefault("RTMAX", SIGRTMAX),
+          // The two the C library reserves below SIGRTMIN (thread
+          // cancellation, set*id across threads), which the kernel lets a
+          // program of one thread handle.
+          ByDefault("32", 32),          ByDefault("33", 33)};
 }
 
 class EndingSignal : public ::testing::TestWithParam<Ending> {};

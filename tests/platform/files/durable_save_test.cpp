@@ -107,6 +107,35 @@ TEST(DurableSave, AStaleTemporaryFileOfAKilledRunIsReplaced) {
   EXPECT_EQ(ListDir(bbs.Path()), std::vector<std::string>{"DV.CFG"});
 }
 
+// A tail of 4 GiB that is almost all hole: copied in the time its data
+// takes, its holes left holes, every data byte in its place.
+TEST(DurableSave, ASparseHugeTailKeepsItsHolesAndItsData) {
+  TempBbs bbs;
+  WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "near"));
+  const off_t far = off_t{1} << 31, size = off_t{1} << 32;
+  {
+    const int fd = open(bbs.File("DV.CFG").c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "far", 3, far), 3);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  EXPECT_EQ(SaveWithDaysBack12().exitCode, kReturned);
+  struct stat st {};
+  ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were written";
+  const int fd = open(bbs.File("DV.CFG").c_str(), O_RDONLY);
+  Bytes head(3460);
+  ASSERT_EQ(pread(fd, head.data(), head.size(), 0), 3460);
+  EXPECT_EQ(head, WithTail(Saved12(), "near"));
+  char probe[4] = {};
+  ASSERT_EQ(pread(fd, probe, 3, far), 3);
+  EXPECT_STREQ(probe, "far");
+  ASSERT_EQ(pread(fd, probe, 3, far - 3), 3);
+  EXPECT_EQ(std::string(probe, 3), std::string(3, '\0'));
+  close(fd);
+}
+
 TEST(DurableSave, AHardLinkedFileIsWrittenInPlaceSoEveryLinkSeesIt) {
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "tail"));

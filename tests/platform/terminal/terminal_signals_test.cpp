@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/terminal/kernel_signals.h"
 #include "platform/terminal/terminal_signals.h"
 
 namespace {
@@ -37,6 +38,14 @@ TEST(SignalHandlers, UninstallPutsBackWhatWasThere) {
   EXPECT_EQ(HandlerOf(SIGUSR2), SIG_IGN) << "an ignored signal stays ignored";
   EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_DFL) << "a file size limit is the I/O layer's";
 
+  // The signals the C library reserves (32 and 33 under glibc), taken at
+  // the kernel's level where the library has not taken them itself.
+  for (int sig = platform::FirstReservedSignal(); sig < platform::EndOfReservedSignals(); ++sig) {
+    platform::KernelAction action;
+    ASSERT_TRUE(platform::KernelActionOf(sig, action)) << sig;
+    EXPECT_EQ(action.handler, HandlerOf(SIGSEGV)) << "no handler of ours for " << sig;
+  }
+
   Set(SIGALRM, Later);  // someone else's since
   platform::UninstallSignalHandlers();
   EXPECT_EQ(HandlerOf(SIGTERM), Before);
@@ -45,6 +54,11 @@ TEST(SignalHandlers, UninstallPutsBackWhatWasThere) {
   EXPECT_EQ(HandlerOf(SIGSEGV), SIG_DFL);
   EXPECT_EQ(HandlerOf(SIGRTMAX), SIG_DFL);
   EXPECT_EQ(HandlerOf(SIGALRM), Later) << "a handler installed after ours is left alone";
+  for (int sig = platform::FirstReservedSignal(); sig < platform::EndOfReservedSignals(); ++sig) {
+    platform::KernelAction action;
+    ASSERT_TRUE(platform::KernelActionOf(sig, action)) << sig;
+    EXPECT_EQ(action.handler, SIG_DFL) << sig;
+  }
   Set(SIGTERM, SIG_DFL);
   Set(SIGUSR2, SIG_DFL);
   Set(SIGALRM, SIG_DFL);
