@@ -36,4 +36,8 @@ struct CountedString {
 // The working text of the screens and the line editor.
 using Text255 = CountedString<255>;
 
+// A text as a counted string can hold it: its first 255 characters. Every
+// text argument of the screen toolkit is taken so.
+constexpr std::string_view AsText(std::string_view text) { return text.substr(0, 255); }
+
 }  // namespace base

@@ -27,6 +27,41 @@ int ChangedCells(const Snapshot& before, const Snapshot& after) {
   return changed;
 }
 
+namespace {
+
+std::size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The shortest SGR that sets a background of the palette index.
+std::size_t ColourChangeLength(int colour) {
+  if (colour < 8) return 5;                  // ESC [ 4 n m, or 4 9 for the default
+  if (colour >= 8 && colour < 16) return 6;  // ESC [ 1 0 n m
+  return 8 + std::to_string(colour).size();  // ESC [ 4 8 ; 5 ; n m
+}
+
+}  // namespace
+
+std::size_t LowerBound(const Snapshot& before, const Snapshot& after) {
+  if (before.cols != after.cols || before.rows != after.rows) return 0;
+  std::size_t bound = 0;
+  for (int row = 0; row < after.rows; ++row) {
+    bool inRun = false;
+    for (int col = 0; col < after.cols; ++col) {
+      const std::size_t i = static_cast<std::size_t>(row * after.cols + col);
+      const bool changed = !(before.cells[i] == after.cells[i]);
+      if (changed) {
+        bound += Utf8Length(after.cells[i].ch == 0 ? U' ' : after.cells[i].ch);
+        if (!inRun) {
+          // ESC [ row ; col H, and the run's colour.
+          bound += 4 + std::to_string(row + 1).size() + std::to_string(col + 1).size();
+          bound += ColourChangeLength(after.cells[i].bg);
+        }
+      }
+      inRun = changed;
+    }
+  }
+  return bound;
+}
+
 bool ClearsScreen(const std::string& bytes) { return bytes.find("\x1b[2J") != std::string::npos; }
 
 namespace {
@@ -71,7 +106,9 @@ Reaction Measure(e2e::PtyTerminal& t, const std::function<bool()>& send, const T
   r.lastByteMs = MsBetween(sent, last);
   r.raw = t.BytesSince(mark);
   r.bytes = r.raw.size();
-  r.changedCells = ChangedCells(before, TakeSnapshot(t, cols, rows));
+  const Snapshot after = TakeSnapshot(t, cols, rows);
+  r.changedCells = ChangedCells(before, after);
+  r.lowerBound = LowerBound(before, after);
   r.fullPage = ClearsScreen(r.raw);
   return r;
 }

@@ -44,6 +44,10 @@ struct Reaction {
   double lastByteMs = 0;   // to the last byte before the output went quiet
   std::size_t bytes = 0;
   int changedCells = 0;
+  // The fewest bytes that could have made the change: the changed cells'
+  // glyphs, and for each run of changed cells in a row one cursor move and
+  // one colour change.
+  std::size_t lowerBound = 0;
   bool fullPage = false;   // the output cleared and repainted the screen
   std::string raw;
 };
@@ -56,6 +60,9 @@ struct Timing {
 // Reads what is pending, snapshots the screen, calls send (which writes the
 // key) and collects the output it provokes until it settles. Cells are
 // compared over the top-left cols x rows.
+// The lower bound of a change from before to after (same size).
+std::size_t LowerBound(const Snapshot& before, const Snapshot& after);
+
 Reaction Measure(e2e::PtyTerminal& t, const std::function<bool()>& send, const Timing& timing,
                  int cols = 80, int rows = 25);
 

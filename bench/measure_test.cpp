@@ -45,9 +45,10 @@ TEST(Measure, CountsTheBytesAndTheCellsThatChangeOnScreen) {
     std::size_t bytes;
     int cells;
     bool fullPage;
+    std::size_t lowerBound;  // glyphs, and a move and a colour per run
   };
   // The clear blanks the three cells of row 3 and writes one.
-  const Case cases[] = {{9, 3, false}, {9, 0, false}, {14, 3, false}, {11, 4, true}};
+  const Case cases[] = {{9, 3, false, 14}, {9, 0, false, 0}, {14, 3, false, 14}, {11, 4, true, 12 + 14}};
   for (const Case& c : cases) {
     const Reaction r = Measure(t, key, Quick());
     ASSERT_TRUE(r.responded);
@@ -55,6 +56,7 @@ TEST(Measure, CountsTheBytesAndTheCellsThatChangeOnScreen) {
     EXPECT_EQ(r.raw.size(), r.bytes);
     EXPECT_EQ(r.changedCells, c.cells) << Escaped(r.raw);
     EXPECT_EQ(r.fullPage, c.fullPage);
+    EXPECT_EQ(r.lowerBound, c.lowerBound);
     EXPECT_LE(r.firstByteMs, r.lastByteMs);
   }
 }

@@ -16,6 +16,7 @@ struct KindFigures {
   int measured = 0;
   int notAvailable = 0;
   double bytes = 0;        // medians
+  double lowerBound = 0;   // the fewest bytes the change could take (measure.h)
   double cells = 0;
   double firstByteMs = 0;
   double lastByteMs = 0;

@@ -68,6 +68,10 @@ bool Always(const PtyTerminal&) { return true; }
 
 bool AtSavePrompt(const PtyTerminal& t) { return t.ScreenContains("Save Config ? [Y/N]"); }
 
+// Black as either program shows it: ANSI colour 0, or the 256-colour cube's
+// black, as dvcfg's VGA colours have it.
+bool Black(int colour) { return colour == 0 || colour == 16; }
+
 // The main menu, waiting in its list (not under the save prompt).
 bool MenuShowing(const PtyTerminal& t) {
   return t.ScreenContains(" This is the Main Menu, ") && !t.ScreenContains("Save Config");
@@ -78,7 +82,7 @@ int MenuEntry(const PtyTerminal& t) {
   if (!MenuShowing(t)) return 0;
   int found = 0;
   for (int k = 1; k <= 5; ++k) {
-    if (t.CellBg(5, 3 + k) != 0) continue;
+    if (!Black(t.CellBg(5, 3 + k))) continue;
     if (found != 0) return 0;
     found = k;
   }
@@ -91,7 +95,7 @@ Check MenuAt(int entry) {
 
 // A list's highlight on the cell: the lists highlight on black.
 Check HighlightOn(int col, int row) {
-  return [col, row](const PtyTerminal& t) { return t.CellBg(col, row) == 0; };
+  return [col, row](const PtyTerminal& t) { return Black(t.CellBg(col, row)); };
 }
 
 // One step of a session: the key to send, what must show afterwards, and

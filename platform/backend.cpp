@@ -19,8 +19,12 @@ class NoBackend : public Backend {
 
 NoBackend noBackend;
 Backend* current = &noBackend;
+NoticeExit noticeExit;
 
 }  // namespace
+
+void SetNoticeExit(const NoticeExit& exit) { noticeExit = exit; }
+const NoticeExit& CurrentNoticeExit() { return noticeExit; }
 
 Backend& CurrentBackend() { return *current; }
 void InstallBackend(Backend* backend) { current = backend != nullptr ? backend : &noBackend; }

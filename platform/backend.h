@@ -20,6 +20,18 @@ class Backend {
   virtual void DiscardInput() = 0;
 };
 
+// How the user leaves from the notice that stands in for the page while the
+// terminal is too small for it, set by whoever knows what there is to save:
+// Esc there ends the program through leave, after "Save Config ? [Y/N]"
+// where asksToSave (Y: leave(true), N: leave(false), Esc: back to the
+// notice). leave never returns; without one, Esc ends the program at once.
+struct NoticeExit {
+  bool asksToSave = false;
+  void (*leave)(bool save) = nullptr;
+};
+void SetNoticeExit(const NoticeExit& exit);
+const NoticeExit& CurrentNoticeExit();
+
 // The backend in use; there is always one (one without a keyboard until
 // another is installed).
 Backend& CurrentBackend();

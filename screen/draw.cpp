@@ -1,5 +1,6 @@
 #include "screen/draw.h"
 
+#include "base/counted_string.h"
 #include "platform/page/console.h"
 #include "platform/page/text_page.h"
 #include "screen/screen_stack.h"
@@ -10,16 +11,13 @@ TextCursorState TextCursor{0, 1, 1, 1};
 
 namespace {
 
-// A text argument holds at most 255 characters, as a counted string does.
-std::string_view AsText(std::string_view text) { return text.substr(0, 255); }
-
 // A text runs on past column 80 into the next row, as on the PC page; cells
 // outside the page are dropped. A position before the page gives an offset
 // that has wrapped round (unsigned), far beyond the page, and the steps of 2
 // bring it back to 0 exactly where the page begins.
 void WriteCells(int column, int row, std::uint8_t attr, std::string_view text) {
   std::size_t offset = platform::CellOffset(column, row);
-  for (unsigned char c : AsText(text)) {
+  for (unsigned char c : base::AsText(text)) {
     if (offset + 1 < platform::kPageBytes) {
       platform::TextPage.bytes[offset] = c;
       platform::TextPage.bytes[offset + 1] = attr;
@@ -77,7 +75,7 @@ void WriteAt(int column, int row, int background, int foreground, std::string_vi
 }
 
 void WriteHere(std::string_view text) {
-  text = AsText(text);
+  text = base::AsText(text);
   WriteCells(TextCursor.column, TextCursor.row, Attr(TextCursor.background, TextCursor.foreground), text);
   const int column = TextCursor.column + static_cast<int>(text.size());
   PlaceTextCursor(column < 80 ? column : 80, TextCursor.row);

@@ -19,7 +19,16 @@ struct TextCursorState {
 
 extern TextCursorState TextCursor;
 
-inline constexpr std::uint8_t kShadowAttr = 8;
+// The text-mode colour numbers the screens use, by name. Each call keeps the
+// toolkit's order: WriteAt, DrawBox and FillBox take background then
+// foreground; SetColors, EditLine, PickList and TagList foreground then
+// background.
+namespace colour {
+inline constexpr int kBlack = 0, kBlue = 1, kCyan = 3, kRed = 4, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9,
+                     kLightCyan = 11, kLightRed = 12, kYellow = 14, kWhite = 15;
+}  // namespace colour
+
+inline constexpr std::uint8_t kShadowAttr = 8;  // dark grey on black
 
 enum BoxStyle : int { kSingle = 0, kDouble = 1, kSingleShadow = 2, kDoubleShadow = 3 };
 
@@ -34,6 +43,8 @@ void WriteAt(int column, int row, int background, int foreground, std::string_vi
 void WriteHere(std::string_view text);
 void WriteItemLine(std::string_view text);
 void DrawBox(int left, int top, int right, int bottom, int background, int foreground, int style);
+// The seventh argument is not read, and every caller passes 0; it is part of
+// the toolkit's signature, so that each fill reads as the others do.
 void FillBox(int left, int top, int right, int bottom, int background, int foreground, int reserved,
              std::uint8_t character);
 

@@ -14,6 +14,8 @@ struct SavedScreen {
   std::uint8_t page[platform::kPageBytes];
 };
 
+// The stack is a table of 75 entries, 0 to 74; entry 0 stands for the live
+// page, so at most 74 screens are saved.
 inline constexpr int kMaxSavedScreens = 74;
 
 struct ScreenStackState {

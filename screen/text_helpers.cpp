@@ -2,15 +2,12 @@
 
 #include <utility>
 
+#include "base/counted_string.h"
+
 namespace screen {
 
-namespace {
-// Every text here is a counted string of at most 255 characters.
-std::string_view AsText(std::string_view text) { return text.substr(0, 255); }
-}  // namespace
-
 std::string FileNameOf(std::string_view path) {
-  path = AsText(path);
+  path = base::AsText(path);
   // Only the backslash separates: a forward slash or a drive colon is part of
   // the name.
   std::size_t i = path.size();
@@ -33,7 +30,7 @@ std::string IntToText(std::int16_t n) {
 }
 
 std::int16_t DigitsToInt(std::string_view text) {
-  text = AsText(text);
+  text = base::AsText(text);
   // Read from the last character back; a non-digit neither counts nor
   // advances the power of ten. All arithmetic wraps at 16 bits.
   std::uint16_t total = 0;

@@ -10,32 +10,15 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "config/config_file.h"
 #include "platform/page/text_page.h"
+#include "screen/draw.h"
 #include "ui/lifecycle.h"
 #include "ui/program_state.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
-
-TempBbs::TempBbs() {
-  previous_ = fs::current_path().string();
-  char pattern[] = "/tmp/dvcfg-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  chmod(path_.c_str(), 0777);
-  fs::current_path(path_);
-}
-
-TempBbs::~TempBbs() {
-  std::error_code ec;
-  fs::current_path(previous_, ec);
-  // Make everything removable again, whatever a test did to the modes.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
 
 namespace {
 platform::HeadlessBackend* headless = nullptr;
@@ -70,6 +53,23 @@ RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::fu
   result.keysLeft = headless->KeysLeft();
   platform::InstallBackend(nullptr);
   return result;
+}
+
+void ToolkitTest::SetUp() {
+  ui::ResetProgramState();
+  screen::InitScreen();
+}
+
+void ToolkitTest::TearDown() { ui::ResetProgramState(); }
+
+RunResult RunScreen(void (*screenFn)(), const std::vector<platform::KeyEvent>& keys,
+                    const std::function<void()>& setup) {
+  return RunHeadless(keys, [&] {
+    screen::InitScreen();
+    config::SetDefaultConfig();
+    if (setup) setup();
+    screenFn();
+  });
 }
 
 std::string PageRow(int row) { return PageText(1, row, 80); }
@@ -110,6 +110,10 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  WriteFileBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
 std::vector<unsigned char> DefaultRecordBytes() {

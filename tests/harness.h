@@ -1,6 +1,9 @@
 #pragma once
-// Shared pieces of the headless tests: temporary BBS directories, running
-// the editor against a key script, and reading the page back.
+// Shared pieces of the headless tests: running the editor against a key
+// script in a temporary BBS directory (tests/temp_bbs.h), and reading the
+// page back.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,28 +13,15 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/program_end.h"
 #include "tests/dos_path.h"
+#include "tests/temp_bbs.h"
 
 namespace testing_support {
 
-// A fresh directory under /tmp, open to every user, made current for the
-// test's length; removed with everything in it afterwards, and the previous
-// current directory restored.
-class TempBbs {
- public:
-  TempBbs();
-  ~TempBbs();
-  TempBbs(const TempBbs&) = delete;
-  TempBbs& operator=(const TempBbs&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
+// RunHeadless's exit code when fn simply returns.
+inline constexpr int kReturned = -1;
 
 struct RunResult {
-  int exitCode = -1;
+  int exitCode = kReturned;
   std::string report;      // the I/O failure line, if any
   bool leaveScreen = false;
   bool scriptRanOut = false;
@@ -43,6 +33,19 @@ struct RunResult {
 RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys,
                       const std::function<void()>& fn = nullptr,
                       const std::vector<platform::KeyEvent>& typeAhead = {});
+// A test of the toolkit itself: every global of the program back to its
+// start and the toolkit started, before the test and again after it.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Runs one screen alone, as the menu calls it: the toolkit started and the
+// default configuration set, which `setup` may then change. The script
+// usually ends while the screen waits, leaving its picture on the page.
+RunResult RunScreen(void (*screenFn)(), const std::vector<platform::KeyEvent>& keys,
+                    const std::function<void()>& setup = {});
 // The headless backend of the current or last RunHeadless.
 platform::HeadlessBackend& Headless();
 
@@ -55,6 +58,7 @@ std::string PageDump();
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+void WriteFileText(const std::string& path, const std::string& text);
 // The 3456 bytes of a new DV.CFG, built by hand from the record's layout.
 std::vector<unsigned char> DefaultRecordBytes();
 

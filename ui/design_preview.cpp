@@ -13,13 +13,14 @@
 namespace ui {
 
 using namespace screen;
+using namespace screen::colour;
 
 namespace {
 
 // One design printed on a cleared screen, then the prompt and a key.
 void PreviewDesign(std::string_view fileName, DesignKind kind) {
   PushScreen(1, 1, 80, 25);
-  SetColors(7, 0);
+  SetColors(kLightGrey, kBlack);
   platform::ClearConsoleWindow();
   LoadDesign(fileName);
   RenderDesign(kind);
@@ -40,14 +41,14 @@ void ViewDesigns() {
   HelpLines[1].Assign(" Here you'll see how AREA.CFG & STAT.CFG that you have ");
   HelpLines[2].Assign(" designed (have you?...) are looking like ! ");
   ShowHelpLines();
-  DrawBox(27, 5, 41, 8, 1, 9, kSingleShadow);
-  FillBox(28, 6, 40, 7, 1, 9, 0, ' ');
+  DrawBox(27, 5, 41, 8, kBlue, kLightBlue, kSingleShadow);
+  FillBox(28, 6, 40, 7, kBlue, kLightBlue, 0, ' ');
   ItemTable[1].Assign("AREA.CFG");
   ItemTable[2].Assign("STAT.CFG");
   ItemCount = 2;
   VisibleRows = 2;
   std::uint8_t choice = 1;
-  PickList(28, 6, 7, 1, 0, 7, 0, choice);
+  PickList(28, 6, kLightGrey, kBlue, kBlack, kLightGrey, 0, choice);
   // Both files are opened by their lower-case names; the name is matched
   // without regard to case, as DOS does.
   if (choice == 1) PreviewDesign("area.cfg", DesignKind::kArea);

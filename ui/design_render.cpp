@@ -4,6 +4,7 @@
 
 #include "platform/page/console.h"
 #include "platform/files/text_file.h"
+#include "platform/page/cp437.h"
 #include "platform/program_end.h"
 #include "screen/text_helpers.h"
 #include "ui/lifecycle.h"
@@ -31,8 +32,6 @@ static_assert(kSampleAreaName.size() == 32);
 
 // The code letters each kind knows, in the order they are tested.
 std::string_view CodeLettersOf(DesignKind kind) { return kind == DesignKind::kStat ? "NKMFT#" : "N#"; }
-
-std::uint8_t UpperCase(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 using base::Text255;
 
@@ -80,7 +79,7 @@ void FillIn(Text255& line, std::size_t p, char letter) {
 // at p + 1 at that moment, so a later test sees what an earlier one wrote.
 void TestCodesAt(Text255& line, std::size_t p, std::string_view letters) {
   for (char letter : letters)
-    if (UpperCase(line.At(p + 1)) == static_cast<std::uint8_t>(letter)) FillIn(line, p, letter);
+    if (platform::UpCase(line.At(p + 1)) == static_cast<std::uint8_t>(letter)) FillIn(line, p, letter);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "platform/backend.h"
 #include "platform/page/console.h"
+#include "platform/page/cp437.h"
 #include "platform/files/dos_path.h"
 #include "platform/files/startup_directory.h"
 #include "platform/keys/keyboard.h"
@@ -17,40 +19,56 @@
 namespace ui {
 
 using namespace screen;
+using namespace screen::colour;
 
 void ShowTitleScreen() {
   platform::ClearConsoleWindow();
   HideCursor();
   PushScreen(1, 1, 80, 25);  // the start screen
-  DrawBox(1, 1, 80, 25, 7, 0, kSingle);
-  FillBox(2, 2, 79, 24, 7, 0, 0, 176);
-  WriteAt(30, 1, 7, 0, " Dorvandine 1.30 ");
+  DrawBox(1, 1, 80, 25, kLightGrey, kBlack, kSingle);
+  FillBox(2, 2, 79, 24, kLightGrey, kBlack, 0, 176);
+  WriteAt(30, 1, kLightGrey, kBlack, " Dorvandine 1.30 ");
   PushScreen(1, 1, 80, 25);  // the desktop
-  DrawBox(30, 8, 50, 15, 1, 9, kSingleShadow);
-  FillBox(31, 9, 49, 14, 1, 9, 0, ' ');
-  WriteAt(31, 10, 1, 7, "    Dorvandine    ");
-  WriteAt(31, 11, 1, 14, "   Version 1.30   ");
-  WriteAt(31, 13, 1, 15, "  [Configuration] ");
+  DrawBox(30, 8, 50, 15, kBlue, kLightBlue, kSingleShadow);
+  FillBox(31, 9, 49, 14, kBlue, kLightBlue, 0, ' ');
+  WriteAt(31, 10, kBlue, kLightGrey, "    Dorvandine    ");
+  WriteAt(31, 11, kBlue, kYellow, "   Version 1.30   ");
+  WriteAt(31, 13, kBlue, kWhite, "  [Configuration] ");
   platform::FlushKeyboard();
   platform::ReadKey();
   PopScreen();
 }
 
 void SavePromptAndEnd() {
-  DrawBox(30, 8, 50, 10, 1, 9, kSingleShadow);
-  FillBox(31, 9, 49, 9, 1, 9, 0, ' ');
-  WriteAt(31, 9, 1, 7, "Save Config ? [Y/N]");
+  DrawBox(30, 8, 50, 10, kBlue, kLightBlue, kSingleShadow);
+  FillBox(31, 9, 49, 9, kBlue, kLightBlue, 0, ' ');
+  WriteAt(31, 9, kBlue, kLightGrey, "Save Config ? [Y/N]");
   std::uint8_t answer;
   do {
-    answer = platform::ReadKey();
-    if (answer >= 'a' && answer <= 'z') answer -= 32;
+    answer = platform::UpCase(platform::ReadKey());
   } while (answer != platform::code::kEsc && answer != 'N' && answer != 'Y');
-  if (answer == 'Y') config::SaveConfig();
+  EndAnswering(answer == 'Y');
+}
+
+void EndAnswering(bool save) {
+  if (save) config::SaveConfig();
   PopScreen();
+  SetColors(kLightGrey, kBlack);
+  platform::ClearConsoleWindow();
+  Farewell();
+}
+
+namespace {
+
+// Esc on the notice of a terminal too small for the page, before there is
+// a configuration to save: the end, at once.
+[[noreturn]] void LeaveUnloaded(bool) {
   SetColors(7, 0);
   platform::ClearConsoleWindow();
   Farewell();
 }
+
+}  // namespace
 
 void ClaimStart() {
   // The way back is a handle, whatever the length of the path; a directory
@@ -73,9 +91,11 @@ void RunEditor() {
   // main() claims the start before it takes the terminal over, so that a
   // refused editor never flashes it; a run without main() claims it here.
   if (!platform::StartupDirectory.IsTaken()) ClaimStart();
+  platform::SetNoticeExit({false, LeaveUnloaded});
   ShowTitleScreen();
   config::SetDefaultConfig();
   EndOnReadFailure(config::LoadConfig());
+  platform::SetNoticeExit({true, EndAnswering});
   MainMenu();
   SavePromptAndEnd();
 }
@@ -105,20 +125,27 @@ ErrorLines LinesOf(std::uint8_t code) {
 }  // namespace
 
 void ShowErrorScreen(std::uint8_t code) {
-  SetColors(7, 0);
+  SetColors(kLightGrey, kBlack);
   platform::ClearConsoleWindow();
+  // On the PC each drive keeps a current directory of its own: the root of
+  // the current drive first, so that a drive the area reader made current is
+  // left at its root and not in RaPath, then the start-up directory with its
+  // drive. Here one current directory serves every drive and the second
+  // change alone would do; the first stays because it can fail, and a root
+  // that cannot be entered ends the run through the I/O check before
+  // anything is saved, as on the PC.
   platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
   platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
   if (code != 1) config::SaveConfig();
-  DrawBox(2, 2, 78, 9, 0, 7, kSingle);
-  WriteAt(20, 4, 0, 7, " Dorvandine 1.30 Error-handler ");
+  DrawBox(2, 2, 78, 9, kBlack, kLightGrey, kSingle);
+  WriteAt(20, 4, kBlack, kLightGrey, " Dorvandine 1.30 Error-handler ");
   platform::ConsoleGotoXY(1, 10);
   const ErrorLines lines = LinesOf(code);
   std::string row7(lines.row7);
   // The message and the path are one text of at most 255 characters.
   if (code == 2 || code == 3) row7 = (row7 + std::string(config::ConfigRecord.RaPath.View())).substr(0, 255);
-  WriteAt(10, 7, 0, 7, row7);
-  if (!lines.row8.empty()) WriteAt(10, 8, 0, 7, lines.row8);
+  WriteAt(10, 7, kBlack, kLightGrey, row7);
+  if (!lines.row8.empty()) WriteAt(10, 8, kBlack, kLightGrey, lines.row8);
   Farewell();
 }
 

@@ -24,6 +24,11 @@ void ClaimStart();
 void ShowTitleScreen();
 // Asks "Save Config ? [Y/N]" over the menu and ends through the farewell.
 [[noreturn]] void SavePromptAndEnd();
+// The end after the save prompt's answer: saved on Y, the newest saved
+// screen taken off (at the prompt, the start screen), then the cleared
+// screen and the farewell. Also the way out of the notice of a terminal too
+// small for the page, once a configuration is loaded.
+[[noreturn]] void EndAnswering(bool save);
 // Shows the error screen of code 1, 2, 3, 8 or 9 and ends the program; for
 // every code but 1 the settings are saved first.
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);

@@ -13,6 +13,8 @@
 #include "ui/help_box.h"
 
 namespace ui {
+
+using namespace screen::colour;
 namespace {
 
 constexpr int kNameColumn = 9;
@@ -23,22 +25,23 @@ int RowOf(int list) { return list + 6; }
 
 void DrawLists() {
   for (int i = 1; i <= config::kLists; ++i)
-    screen::WriteAt(6, RowOf(i), 1, 7, screen::IntToText(static_cast<std::int16_t>(i)));
+    screen::WriteAt(6, RowOf(i), kBlue, kLightGrey, screen::IntToText(static_cast<std::int16_t>(i)));
   // The empty frame also blanks whatever a longer earlier name left behind.
   const std::string frame = "[" + std::string(kNameWidth, ' ') + "]";
-  for (int i = 1; i <= config::kLists; ++i) screen::WriteAt(8, RowOf(i), 1, 9, frame);
+  for (int i = 1; i <= config::kLists; ++i) screen::WriteAt(8, RowOf(i), kBlue, kLightBlue, frame);
   for (int i = 1; i <= config::kLists; ++i)
-    screen::WriteAt(kNameColumn, RowOf(i), 1, 7, config::ConfigRecord.ListFile(i).View());
+    screen::WriteAt(kNameColumn, RowOf(i), kBlue, kLightGrey, config::ConfigRecord.ListFile(i).View());
 }
 
 void EditName(int list) {
   base::CountedString<60>& name = config::ConfigRecord.ListFile(list);
   base::Text255 working{};
   working.Assign(name.View());
-  screen::EditLine(kNameColumn, RowOf(list), 1, 7, kNameWidth, working);
-  // A name left as it was keeps its stored bytes, a damaged length byte
-  // included; only a changed name is written back, cut to 60.
-  if (working.View() != name.View()) name.Assign(working.View());
+  screen::EditLine(kNameColumn, RowOf(list), kBlue, kLightGrey, kNameWidth, working);
+  // Whatever way the editor was left, the working copy goes back cut to 60:
+  // after ESC it holds the old name again, so a sound name keeps every byte,
+  // and a damaged length byte comes back as the 60 characters it showed.
+  name.Assign(working.View());
 }
 
 }  // namespace
@@ -50,8 +53,8 @@ void EditListsFilenames() {
   HelpLines[2].Assign(" ");
   HelpLines[3].Assign("* The 1st List is should be the main ALLFILES list.");
   ShowHelpLines();
-  screen::DrawBox(4, 6, 71, 17, 1, 9, screen::kSingleShadow);
-  screen::FillBox(5, 7, 70, 16, 1, 9, 0, ' ');
+  screen::DrawBox(4, 6, 71, 17, kBlue, kLightBlue, screen::kSingleShadow);
+  screen::FillBox(5, 7, 70, 16, kBlue, kLightBlue, 0, ' ');
 
   std::uint8_t chosen = 1;
   for (;;) {
@@ -60,7 +63,7 @@ void EditListsFilenames() {
       screen::ItemTable[i].Assign(screen::IntToText(static_cast<std::int16_t>(i)));
     screen::ItemCount = config::kLists;
     screen::VisibleRows = config::kLists;
-    screen::PickList(6, 7, 7, 1, 0, 7, 0, chosen);
+    screen::PickList(6, 7, kLightGrey, kBlue, kBlack, kLightGrey, 0, chosen);
     if (chosen == 0) break;
     EditName(chosen);
   }

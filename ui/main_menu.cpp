@@ -12,6 +12,8 @@
 
 namespace ui {
 
+using namespace screen::colour;
+
 std::uint8_t MenuChoice = 0;
 
 namespace {
@@ -26,8 +28,8 @@ constexpr std::string_view kEntries[5] = {
 void MainMenu() {
   // The box is drawn once: each screen pops back the picture it pushed, so
   // the menu never needs redrawing.
-  screen::DrawBox(3, 3, 24, 9, 3, 11, screen::kSingleShadow);
-  screen::FillBox(4, 4, 23, 8, 3, 11, 0, ' ');
+  screen::DrawBox(3, 3, 24, 9, kCyan, kLightCyan, screen::kSingleShadow);
+  screen::FillBox(4, 4, 23, 8, kCyan, kLightCyan, 0, ' ');
   MenuChoice = 1;
   for (;;) {
     // The screens use the help box, the item table and the list sizes for
@@ -39,7 +41,7 @@ void MainMenu() {
     for (int k = 1; k <= 5; ++k) screen::ItemTable[k].Assign(kEntries[k - 1]);
     screen::ItemCount = 5;
     screen::VisibleRows = 5;
-    screen::PickList(4, 4, 11, 3, 11, 0, 0, MenuChoice);
+    screen::PickList(4, 4, kLightCyan, kCyan, kLightCyan, kBlack, 0, MenuChoice);
     switch (MenuChoice) {
       case 1: EditMiscSettings(); break;
       case 2: EditListsFilenames(); break;

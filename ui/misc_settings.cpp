@@ -16,6 +16,8 @@
 #include "ui/help_box.h"
 
 namespace ui {
+
+using namespace screen::colour;
 namespace {
 
 constexpr int kItems = 8;
@@ -101,7 +103,9 @@ void ShowItemHelp(int item) {
 
 void ShowValues() {
   const config::ConfigRecordLayout& r = config::ConfigRecord;
-  auto show = [](int item, std::string_view text) { screen::WriteAt(kValueColumn, RowOf(item), 1, 7, text); };
+  auto show = [](int item, std::string_view text) {
+    screen::WriteAt(kValueColumn, RowOf(item), kBlue, kLightGrey, text);
+  };
   show(kRaPath, r.RaPath.View());
   show(kBanner, r.BannerFile.View());
   show(kNewFiles, r.NewFilesList.View());
@@ -109,7 +113,7 @@ void ShowValues() {
   // edit ("a5" gives 5), and a long number from the file ran over the
   // bracket: the field is framed afresh before the number goes in, up to the
   // six cells that "-32768" covers.
-  screen::WriteAt(kValueColumn - 1, RowOf(kDaysBack), 1, 9, "[  ]   ");
+  screen::WriteAt(kValueColumn - 1, RowOf(kDaysBack), kBlue, kLightBlue, "[  ]   ");
   show(kDaysBack, screen::IntToText(r.DaysBack.Get()));
   show(kMissing, r.MissingText.View());
   show(kLogFile, r.LogFile.View());
@@ -134,7 +138,7 @@ void EditTextSetting(int item) {
   // capacity; it is kept as stored unless the edit changes the length.
   const std::uint8_t shownLength = static_cast<std::uint8_t>(setting.Length());
   work.length = shownLength;
-  screen::EditLine(kValueColumn, RowOf(item), 1, 7, kTextWidth, work);
+  screen::EditLine(kValueColumn, RowOf(item), kBlue, kLightGrey, kTextWidth, work);
   std::memcpy(setting.chars, work.chars, sizeof setting.chars);
   if (work.length != shownLength) setting.length = work.length;
 }
@@ -143,7 +147,7 @@ void EditDaysBack() {
   const std::string shown = screen::IntToText(config::ConfigRecord.DaysBack.Get());
   base::Text255 work{};
   work.Assign(shown);
-  screen::EditLine(kValueColumn, RowOf(kDaysBack), 1, 7, kDaysBackWidth, work);
+  screen::EditLine(kValueColumn, RowOf(kDaysBack), kBlue, kLightGrey, kDaysBackWidth, work);
   // Only an edited field is read back as a number: ENTER at once or ESC
   // keeps a value from the file that its digits alone would not give back
   // (a negative one).
@@ -168,12 +172,12 @@ void StepRaVersion() {
 
 void EditMiscSettings() {
   screen::PushScreen(1, 1, 80, 25);
-  screen::DrawBox(4, 5, 74, 14, 1, 9, screen::kSingleShadow);
-  screen::FillBox(5, 6, 73, 13, 1, 9, 0, ' ');
+  screen::DrawBox(4, 5, 74, 14, kBlue, kLightBlue, screen::kSingleShadow);
+  screen::FillBox(5, 6, 73, 13, kBlue, kLightBlue, 0, ' ');
   for (int k = 1; k <= kItems; ++k) screen::ItemTable[k].Assign(kItemTexts[k - 1]);
   for (int k = 1; k <= kItems; ++k) {
     const BoxRow& row = kBoxRows[k - 1];
-    screen::WriteAt(5, RowOf(k), 1, 9, std::string(row.label) + "[" + std::string(row.width, ' ') + "]");
+    screen::WriteAt(5, RowOf(k), kBlue, kLightBlue, std::string(row.label) + "[" + std::string(row.width, ' ') + "]");
   }
   screen::ItemCount = kItems;
   screen::VisibleRows = kItems;
@@ -182,7 +186,7 @@ void EditMiscSettings() {
   for (;;) {
     ShowScreenHelp();
     ShowValues();
-    screen::PickList(5, kFirstRow, 9, 1, 9, 0, 0, choice);
+    screen::PickList(5, kFirstRow, kLightBlue, kBlue, kLightBlue, kBlack, 0, choice);
     switch (choice) {
       case kRaPath:
       case kBanner:

@@ -30,12 +30,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (UpCase(a[i]) != UpCase(b[i])) return false;
   return true;
 }
 
@@ -86,7 +84,7 @@ int ChangeDosDirectory(std::string_view path) {
   while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
   std::string target;  // the Linux path being built
   if (path.size() >= 2 && path[1] == ':') {
-    if (FoldCase(static_cast<unsigned char>(path[0])) != 'C') return ENODEV;
+    if (UpCase(static_cast<unsigned char>(path[0])) != 'C') return ENODEV;
     path.remove_prefix(2);
   }
   if (path.empty()) return 0;

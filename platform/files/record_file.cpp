@@ -13,40 +13,36 @@
 
 namespace platform {
 
-RecordFile::~RecordFile() { CloseDescriptor(fd_); }
-
 int RecordFile::Open(std::string_view dosName, std::size_t recordSize, Access access) {
   const std::string name = ResolveName(dosName);
   if (name.empty()) return ENOENT;
-  int fd;
-  if (const int e = OpenRegular(name, access == Access::kRead ? O_RDONLY : O_RDWR, fd)) return e;
+  int opened;
+  if (const int e = OpenRegular(name, access == Access::kRead ? O_RDONLY : O_RDWR, opened)) return e;
   if (FileMode == kOpenReadWriteDenyWrite) {
-    if (const int e = TakeSharedLock(fd)) {
-      ::close(fd);
+    if (const int e = TakeSharedLock(opened)) {
+      ::close(opened);
       return e;
     }
   }
-  fd_ = fd;
+  fd = opened;
   recordSize_ = recordSize;
   return 0;
 }
 
 int RecordFile::Read(void* record) {
   std::size_t got;
-  if (const int e = ReadUpTo(fd_, record, recordSize_, got)) return e;
+  if (const int e = ReadUpTo(fd, record, recordSize_, got)) return e;
   return got < recordSize_ ? kShortRecordRead : 0;
 }
 
 int RecordFile::AtEnd(bool& atEnd) {
   struct stat st;
-  if (fstat(fd_, &st) != 0) return errno;
-  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (fstat(fd, &st) != 0) return errno;
+  const off_t pos = ::lseek(fd, 0, SEEK_CUR);
   if (pos < 0) return errno;
   atEnd = pos >= st.st_size;
   return 0;
 }
-
-int RecordFile::Close() { return CloseDescriptor(fd_); }
 
 int ReadFileStart(const std::string& name, std::size_t most, std::string& bytes) {
   bytes.clear();

@@ -4,30 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/descriptors.h"
+
 namespace platform {
 
 // How a file is opened: for reading only, or for reading and writing.
 enum class Access { kRead, kReadWrite };
 
 // A file of fixed-size records. Closes itself when dropped.
-class RecordFile {
+class RecordFile : private Descriptor {
  public:
-  RecordFile() = default;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-  ~RecordFile();
-
   // Opens an existing regular file under FileMode.
   int Open(std::string_view dosName, std::size_t recordSize, Access access = Access::kReadWrite);
   // Reads the next whole record; 100 when fewer bytes are there.
   int Read(void* record);
   // Whether the byte position has reached the file's length.
   int AtEnd(bool& atEnd);
-  int Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  using Descriptor::Close;
 
  private:
-  int fd_ = -1;
   std::size_t recordSize_ = 0;
 };
 

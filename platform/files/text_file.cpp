@@ -12,14 +12,12 @@
 
 namespace platform {
 
-TextFile::~TextFile() { CloseDescriptor(fd_); }
-
 int TextFile::Open(std::string_view dosName) {
   const std::string name = ResolveName(dosName);
   if (name.empty()) return ENOENT;
-  int fd;
-  if (const int e = OpenRegular(name, O_RDONLY, fd)) return e;
-  fd_ = fd;
+  int opened;
+  if (const int e = OpenRegular(name, O_RDONLY, opened)) return e;
+  fd = opened;
   // Reads of 64 KiB: the rest of an overlong line is skipped at the speed
   // the system hands the bytes over (a 1 GiB line in a fraction of a
   // second), while the buffer stays small beside the editor's own memory.
@@ -34,7 +32,7 @@ int TextFile::Peek() {
   if (ended_) return -1;
   if (pos_ == fill_) {
     ssize_t n;
-    do n = ::read(fd_, buffer_.data(), buffer_.size());
+    do n = ::read(fd, buffer_.data(), buffer_.size());
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
       if (n < 0) error_ = errno;
@@ -96,7 +94,5 @@ int TextFile::ReadLine(std::string& line, std::size_t maxChars) {
   }
   return error_;
 }
-
-int TextFile::Close() { return CloseDescriptor(fd_); }
 
 }  // namespace platform

@@ -5,17 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/descriptors.h"
+
 namespace platform {
 
 // A text file read line by line: a line ends at CR, CR LF or LF, and
 // character 26 ends the text.
-class TextFile {
+class TextFile : private Descriptor {
  public:
-  TextFile() = default;
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();
-
   int Open(std::string_view dosName);
   // Whether the end of the text (end of file or character 26) is reached.
   bool AtEnd();
@@ -24,11 +21,10 @@ class TextFile {
   // Reads one line: its first maxChars characters, the rest of it skipped
   // at memory speed (with maxChars 0 the whole line is skipped so).
   int ReadLine(std::string& line, std::size_t maxChars);
-  int Close();
+  using Descriptor::Close;
 
  private:
   int Peek();  // next byte, or -1 at the end of the text
-  int fd_ = -1;
   std::vector<unsigned char> buffer_;
   std::size_t pos_ = 0, fill_ = 0;
   bool ended_ = false;

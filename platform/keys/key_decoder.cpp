@@ -213,7 +213,12 @@ DecodeStep Ss3Key(const Lexed& seq, unsigned extra) {
   Params p;
   if (!ParseParams(seq.params, &p)) return NoKey(used);
   PcKey key = PcKey::kUp;
-  if (LetterKey(seq.final, &key)) return PcStep(used, key, LetterModifiers(p) | extra);
+  if (LetterKey(seq.final, &key)) {
+    // The cursor keys are in normal mode (the program sets it at start), so
+    // a plain SS3 arrow is PuTTY's Ctrl + arrow, which it sends so there.
+    const bool puttyCtrl = p.count == 0 && seq.final >= 'A' && seq.final <= 'D';
+    return PcStep(used, key, (puttyCtrl ? mod::kCtrl : LetterModifiers(p)) | extra);
+  }
   if (RxvtCursorKey(seq.final, &key)) return PcStep(used, key, mod::kCtrl | extra);
   if (const std::uint8_t c = KeypadChar(seq.final)) return CharKey(used, c);
   return NoKey(used);  // keypad 5 without NumLock (E) and the rest
@@ -359,19 +364,6 @@ std::optional<KeyEvent> KeyDecoder::Next(bool final) {
 void KeyDecoder::Clear() {
   buffer_.clear();
   start_ = 0;
-}
-
-InputCharset CharsetOfCodeset(std::string_view codeset) {
-  auto same = [&](std::string_view name) {
-    return codeset.size() == name.size() &&
-           std::equal(codeset.begin(), codeset.end(), name.begin(), [](char a, char b) {
-             return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
-           });
-  };
-  if (same("UTF-8") || same("UTF8")) return InputCharset::kUtf8;
-  for (std::string_view cp437 : {"IBM437", "CP437", "437", "IBM-437"})
-    if (same(cp437)) return InputCharset::kCp437;
-  return InputCharset::kLatin1;
 }
 
 }  // namespace platform

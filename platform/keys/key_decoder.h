@@ -17,20 +17,9 @@
 #include <string_view>
 
 #include "platform/keys/keys.h"
+#include "platform/page/charset.h"
 
 namespace platform {
-
-// How the terminal encodes typed characters.
-enum class InputCharset : std::uint8_t {
-  kUtf8,    // UTF-8, mapped back to code page 437
-  kLatin1,  // one byte each, ISO 8859-1 (what a non-UTF-8 locale is taken as)
-  kCp437,   // one byte each, already code page 437 (a PC-ANSI terminal)
-};
-
-// How a locale's code set (nl_langinfo(CODESET)) encodes typed and shown
-// characters: UTF-8, code page 437 (IBM437, CP437, 437, IBM-437, in any
-// case), or else one byte each taken as Latin-1.
-InputCharset CharsetOfCodeset(std::string_view codeset);
 
 struct DecodeStep {
   enum Kind : std::uint8_t {

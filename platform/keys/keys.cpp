@@ -5,40 +5,52 @@
 #include <ostream>
 #include <string>
 
+#include "platform/page/cp437.h"
+
 namespace platform {
 namespace {
 
-// One row per key: plain, Shift, Ctrl, Alt.
+// F1 to F10 are numbered in a row under each modifier.
+constexpr ModifiedCodes FunctionKey(const char* name, int n) {
+  const auto nth = [n](std::uint8_t first) { return static_cast<std::uint8_t>(first + n - 1); };
+  return {name, nth(scan::kF1), nth(scan::kShiftF1), nth(scan::kCtrlF1), nth(scan::kAltF1)};
+}
+
+// One row per key: plain, Shift, Ctrl, Alt. The codes without a name are
+// the enhanced keyboard's, which no screen compares.
+using namespace scan;
 constexpr std::array<ModifiedCodes, static_cast<std::size_t>(PcKey::kCount)> kCodes = {{
-    {"Up", 72, 72, 141, 152},
-    {"Down", 80, 80, 145, 160},
-    {"Left", 75, 75, 115, 155},
-    {"Right", 77, 77, 116, 157},
-    {"Home", 71, 71, 119, 151},
-    {"End", 79, 79, 117, 159},
-    {"PgUp", 73, 73, 132, 153},
-    {"PgDn", 81, 81, 118, 161},
-    {"Ins", 82, 82, 146, 162},
-    {"Del", 83, 83, 147, 163},
-    {"F1", 59, 84, 94, 104},
-    {"F2", 60, 85, 95, 105},
-    {"F3", 61, 86, 96, 106},
-    {"F4", 62, 87, 97, 107},
-    {"F5", 63, 88, 98, 108},
-    {"F6", 64, 89, 99, 109},
-    {"F7", 65, 90, 100, 110},
-    {"F8", 66, 91, 101, 111},
-    {"F9", 67, 92, 102, 112},
-    {"F10", 68, 93, 103, 113},
-    {"F11", 133, 135, 137, 139},
-    {"F12", 134, 136, 138, 140},
+    {"Up", kUp, kUp, 141, 152},
+    {"Down", kDown, kDown, 145, 160},
+    {"Left", kLeft, kLeft, kCtrlLeft, 155},
+    {"Right", kRight, kRight, kCtrlRight, 157},
+    {"Home", kHome, kHome, kCtrlHome, 151},
+    {"End", kEnd, kEnd, kCtrlEnd, 159},
+    {"PgUp", kPgUp, kPgUp, kCtrlPgUp, 153},
+    {"PgDn", kPgDn, kPgDn, kCtrlPgDn, 161},
+    {"Ins", kIns, kIns, 146, 162},
+    {"Del", kDel, kDel, 147, 163},
+    FunctionKey("F1", 1),
+    FunctionKey("F2", 2),
+    FunctionKey("F3", 3),
+    FunctionKey("F4", 4),
+    FunctionKey("F5", 5),
+    FunctionKey("F6", 6),
+    FunctionKey("F7", 7),
+    FunctionKey("F8", 8),
+    FunctionKey("F9", 9),
+    FunctionKey("F10", 10),
+    {"F11", kF11, 135, 137, 139},
+    {"F12", kF12, 136, 138, 140},
 }};
+static_assert(kCodes[static_cast<std::size_t>(PcKey::kF10)].plain == kF10);
 
 // The keys of the PC keyboard's rows in the order of their Alt scan codes.
 constexpr const char kAltRows[] = "QWERTYUIOP";   // 16..25
 constexpr const char kAltHome[] = "ASDFGHJKL";    // 30..38
 constexpr const char kAltBottom[] = "ZXCVBNM";    // 44..50
-constexpr const char kAltDigits[] = "1234567890-=";  // 120..131
+constexpr const char kAltDigits[] = "1234567890-=";  // kAlt1..kAltEquals
+static_assert(kAlt1 + sizeof kAltDigits - 2 == kAltEquals);
 
 // Names of every scan code that has one, built once from the tables above.
 struct Names {
@@ -80,11 +92,11 @@ std::uint8_t ScanCodeOf(PcKey key, unsigned modifiers) {
 }
 
 std::uint8_t AltScanOf(unsigned char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+  c = UpCase(c);
   if (std::uint8_t code = IndexIn(kAltRows, c, 16)) return code;
   if (std::uint8_t code = IndexIn(kAltHome, c, 30)) return code;
   if (std::uint8_t code = IndexIn(kAltBottom, c, 44)) return code;
-  return IndexIn(kAltDigits, c, 120);
+  return IndexIn(kAltDigits, c, scan::kAlt1);
 }
 
 const char* ScanName(std::uint8_t scan) {

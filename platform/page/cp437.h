@@ -31,4 +31,9 @@ char LineDrawingLetter(std::uint8_t code);
 
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The PC's upper case: a to z as A to Z, every other byte as it is (the
+// accented letters of code page 437 too). DOS names, the answers of the
+// prompts and the design codes are compared in it.
+constexpr std::uint8_t UpCase(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+
 }  // namespace platform

@@ -23,13 +23,21 @@ enum class Palette {
   kNone,     // monochrome: the PC's monochrome rules
   kEight,    // a bright foreground is its base colour in bold
   kSixteen,  // all sixteen as they are
+  kVga,      // 256 colours: the PC's own VGA colours, from the colour cube and grey ramp
 };
 
 // PC colour n (0 to 15) as a terminal colour: blue and red, cyan and brown
 // trade places; 8 + n is the bright form of n.
 int TerminalColour(int pcColour);
 
+// PC colour n (0 to 15) as the nearest entry of the 256-colour cube or grey
+// ramp to the VGA colour the PC shows (#0000AA blue, #5555FF light blue, ...).
+// Themes recolour the sixteen ANSI colours (urxvt's blue is #0000CD, its
+// light blue #0000FF; konsole's blue #1D99F3): the cube stays as it is.
+int VgaColour(int pcColour);
+
 // The look of an attribute byte:
+// - 256 colours: its foreground and background as VGA colours;
 // - sixteen colours: its foreground and background as they are;
 // - eight: the base colours, a bright foreground (8 to 15) in bold, a
 //   bright background as its base colour;

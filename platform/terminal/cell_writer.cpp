@@ -1,8 +1,10 @@
 #include "platform/terminal/cell_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/page/cp437.h"
+#include "platform/terminal/terminal_quirks.h"
 
 namespace platform {
 namespace {
@@ -34,18 +36,21 @@ void CellWriter::SetTerminalSize(int columns, int rows) {
   rows_ = rows;
 }
 
+void CellWriter::SetTopRow(int top) {
+  if (top == top_) return;
+  top_ = top;
+  Forget();
+}
+
 std::string CellWriter::Glyph(std::uint8_t c, int* lineDrawing) const {
   *lineDrawing = 0;
   switch (glyphs_) {
     case GlyphBytes::kCp437: return std::string(1, static_cast<char>(Cp437TerminalByte(c)));
     case GlyphBytes::kAscii: {
       if (const char letter = LineDrawingLetter(c); letter != 0 && !codes_.lineDrawingOn.empty()) {
-        const std::string& acsc = codes_.lineDrawing;
-        for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-          if (acsc[i] == letter) {
-            *lineDrawing = 1;
-            return std::string(1, acsc[i + 1]);
-          }
+        if (const int byte = LineDrawingByte(codes_.lineDrawing, letter); byte >= 0) {
+          *lineDrawing = 1;
+          return std::string(1, static_cast<char>(byte));
         }
       }
       return std::string(1, Cp437ToAscii(c));
@@ -64,7 +69,7 @@ bool CellWriter::Changed(const TextPageBytes& page, int row, int column) const {
 
 void CellWriter::MoveTo(const TextPageBytes& page, int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
-  std::string best = codes_.moveTo(row, column);
+  std::string best = codes_.moveTo(TerminalRow(row), column);
   if (row == row_ && column_ >= 0) {
     if (codes_.toColumn) {
       std::string s = codes_.toColumn(column);
@@ -85,7 +90,7 @@ void CellWriter::MoveTo(const TextPageBytes& page, int row, int column, std::str
       if (usable && again.size() < best.size()) best = std::move(again);
     }
   } else if (column == column_ && row_ >= 0 && codes_.toRow) {
-    std::string s = codes_.toRow(row);
+    std::string s = codes_.toRow(TerminalRow(row));
     if (s.size() < best.size()) best = std::move(s);
   }
   out += best;
@@ -118,7 +123,8 @@ void CellWriter::SetCharacterSet(int lineDrawing, std::string& out) {
 }
 
 bool CellWriter::Put(int row, int column, const CellLook& look, std::uint8_t c, std::string& out) {
-  const bool lastCell = marginScrolls_ && row == rows_ - 1 && column == columns_ - 1;
+  if (TerminalRow(row) < 0 || TerminalRow(row) >= rows_) return false;
+  const bool lastCell = marginScrolls_ && TerminalRow(row) == rows_ - 1 && column == columns_ - 1;
   if (lastCell && (codes_.wrapOff.empty() || codes_.wrapOn.empty())) return false;
   int lineDrawing = 0;
   const std::string glyph = Glyph(c, &lineDrawing);
@@ -128,7 +134,7 @@ bool CellWriter::Put(int row, int column, const CellLook& look, std::uint8_t c, 
       // over unchanged cells.
       MoveTo(shown_, row, column, out);
     } else {
-      out += codes_.moveTo(row, column);  // beyond the page
+      out += codes_.moveTo(TerminalRow(row), column);  // beyond the page
       row_ = row;
       column_ = column;
     }
@@ -163,8 +169,9 @@ void CellWriter::Update(const TextPageBytes& page, bool cursorVisible, int curso
   }
   forgotten_ = false;
   if (cursorVisible) {
-    if (cursorRow < 0) cursorRow = 0;
-    if (cursorRow >= kRows) cursorRow = kRows - 1;
+    const int lastRow = std::min(kRows, top_ + rows_) - 1;
+    if (cursorRow < top_) cursorRow = top_;
+    if (cursorRow > lastRow) cursorRow = lastRow;
     if (cursorColumn < 0) cursorColumn = 0;
     if (cursorColumn >= kColumns) cursorColumn = kColumns - 1;
     MoveTo(page, cursorRow, cursorColumn, out);
@@ -177,7 +184,7 @@ void CellWriter::Update(const TextPageBytes& page, bool cursorVisible, int curso
 
 void CellWriter::BlankBeyondPage(std::string& out) {
   const CellLook plain = look_(0x07);
-  for (int row = 0; row < rows_; ++row)
+  for (int row = top_; row < top_ + rows_; ++row)
     for (int column = row < kRows ? kColumns : 0; column < columns_; ++column) Put(row, column, plain, ' ', out);
 }
 

@@ -6,11 +6,8 @@
 // refresh and sends foreground and background together at every colour
 // change: 24 + 10 bytes more for a highlight that moves in a menu.)
 //
-// Only sequences that every common emulator shows alike go out: cursor
-// addressing, SGR, the cursor's visibility and the glyphs themselves. No
-// repeat (REP, CSI n b: tmux before 3.5 repeats only ASCII, GNU screen
-// ignores it) and no erase (its colour depends on back-colour erase, which
-// GNU screen has off by default): every cell is written as its glyph.
+// Only sequences that every common emulator shows alike go out: every cell
+// is written as its glyph, with no repeat and no erase (doc/terminals.md).
 //
 // The writer knows nothing of curses: the terminal's control sequences come
 // in as strings and functions, filled in from terminfo by the backend.
@@ -71,8 +68,14 @@ class CellWriter {
   void Assume(const TextPageBytes& shown);
   // Nothing the terminal shows is known: the next Update writes every cell.
   void Forget();
-  // The terminal's size (80 x 25 until told): where its bottom-right cell is.
+  // The terminal's size (80 x 25 until told): where its bottom-right cell is,
+  // and on a terminal of fewer than 25 rows which page rows it shows.
   void SetTerminalSize(int columns, int rows);
+  // The page row (from 0) on the terminal's first row: 0, or 1 on a terminal
+  // of 24 rows whose view is moved down to show row 25. A change forgets
+  // what the terminal shows: the next Update writes every cell in view.
+  void SetTopRow(int top);
+  int TopRow() const { return top_; }
   // Appends what turns the terminal's picture into `page`, then puts the
   // cursor at (row, column) and shows it, or hides it.
   void Update(const TextPageBytes& page, bool cursorVisible, int cursorRow, int cursorColumn, std::string& out);
@@ -88,9 +91,12 @@ class CellWriter {
   void MoveTo(const TextPageBytes& page, int row, int column, std::string& out);
   void SetLook(const CellLook& look, std::string& out);
   void SetCharacterSet(int lineDrawing, std::string& out);
-  // Writes one glyph at (row, column) in the look; false when it is the
-  // terminal's bottom-right cell and cannot be written without scrolling.
+  // Writes one glyph at (row, column) of the page, or beyond it on a larger
+  // terminal, in the look; false when it is out of view, or the terminal's
+  // bottom-right cell and cannot be written without scrolling.
   bool Put(int row, int column, const CellLook& look, std::uint8_t c, std::string& out);
+  // Where the page row is on the terminal.
+  int TerminalRow(int row) const { return row - top_; }
 
   TerminalCodes codes_;
   std::function<CellLook(std::uint8_t)> look_;
@@ -98,9 +104,10 @@ class CellWriter {
   bool marginScrolls_;
   int columns_ = kColumns;  // the terminal's size
   int rows_ = kRows;
+  int top_ = 0;  // the page row on the terminal's first row
   TextPageBytes shown_{};
   bool forgotten_ = false;  // every cell to be written
-  int row_ = -1;  // the terminal's cursor; -1 when not known
+  int row_ = -1;  // the terminal's cursor (as a page row); -1 when not known
   int column_ = -1;
   std::optional<CellLook> current_;  // the attributes in force, when known
   int lineDrawing_ = -1;             // the character set in force: 1 line drawing, 0 plain, -1 not known

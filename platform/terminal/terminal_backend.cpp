@@ -1,30 +1,37 @@
 #include "platform/terminal/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "platform/page/console.h"
 #include "platform/page/cp437.h"
+#include "platform/program_end.h"
+#include "platform/terminal/ncurses.h"  // before <ncursesw/term.h>, which needs it
 #include "platform/terminal/terminal_look.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/terminal/wake_pipe.h"
 
+#include <ncursesw/term.h>
+
 namespace platform {
 namespace {
+
+// Why the terminal's description cannot be had, naming the type asked for.
+std::string UnusableTerminal() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "the terminal type is not set (TERM)";
+  return "terminal type \"" + PrintableName(term) + "\" is unknown here";
+}
 
 // All of the bytes, unless the terminal has gone (the next read finds that).
 void WriteOut(const std::string& bytes) {
@@ -57,7 +64,7 @@ bool TerminalBackend::Start(std::string* error) {
   KeepPreviousHandlers();
   OpenWakePipe();
   InstallSignalHandlers();
-  const auto refuse = [&](const char* why) {
+  const auto refuse = [&](const std::string& why) {
     UninstallSignalHandlers();
     if (error) *error = why;
     return false;
@@ -66,7 +73,7 @@ bool TerminalBackend::Start(std::string* error) {
   // unknown terminal, or one that cannot place the cursor (TERM=dumb), cannot
   // show a page, and is refused before anything is sent to it.
   int found = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) return refuse("cannot use this terminal (is TERM set?)");
+  if (setupterm(nullptr, STDOUT_FILENO, &found) != OK) return refuse(UnusableTerminal());
   const char* cup = tigetstr(const_cast<char*>("cup"));
   const bool placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   // Attributes off, wrapping on (the writer turns it off around a
@@ -77,11 +84,21 @@ bool TerminalBackend::Start(std::string* error) {
   // the terminal back too. The cursor is shown last: leaving an alternate
   // screen that was never entered restores a saved cursor state, hidden on
   // some emulators (libvterm).
-  for (const char* name : {"sgr0", "smam", "rmkx", "rmm", "rmcup", "cnorm"}) AddRestoreBytes(Capability(name));
+  // The cursor keys are put in normal mode, so that an SS3 cursor key can
+  // only be PuTTY's Ctrl + arrow; where the meta key may send a high-bit
+  // byte (xterm, mlterm), it sends Esc for the run, the setting it had kept
+  // (XTSAVE) and given back (XTRESTORE) at every end and stop.
+  const bool metaSendsEscape = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : "")).metaSendsEscape;
+  keyModes_ = Capability("rmkx") + (metaSendsEscape ? "\x1b[?1036s\x1b[?1036h" : "");
+  metaRestore_ = metaSendsEscape ? "\x1b[?1036r" : "";
+  for (const char* name : {"sgr0", "smam", "rmkx", "rmm"}) AddRestoreBytes(Capability(name));
+  AddRestoreBytes(metaRestore_);
+  for (const char* name : {"rmcup", "cnorm"}) AddRestoreBytes(Capability(name));
   AddResumeBytes(Capability("smcup"));
+  AddResumeBytes(keyModes_);
   del_curterm(cur_term);  // newterm reads the description again for its screen
   if (!placesCursor) return refuse("this terminal cannot place the cursor");
-  if (newterm(nullptr, stdout, stdin) == nullptr) return refuse("cannot use this terminal (is TERM set?)");
+  if (newterm(nullptr, stdout, stdin) == nullptr) return refuse(UnusableTerminal());
   started_ = true;
   quirks_ = QuirksOf(LoadedTerminalFacts(codeset != nullptr ? codeset : ""));
   raw();
@@ -91,6 +108,9 @@ bool TerminalBackend::Start(std::string* error) {
   SaveProgramModes();
   SetStopPlace(StopPlace());
   StartInput();
+  std::fflush(stdout);
+  WriteOut(keyModes_);
+  clearScreen_ = Capability("sgr0") + Capability("clear");
   if (!has_colors()) {
     // Colours claimed without the codes that set them: none at all.
     quirks_.palette = Palette::kNone;
@@ -98,7 +118,9 @@ bool TerminalBackend::Start(std::string* error) {
     quirks_.brightAsBold = false;
   }
   if (!quirks_.monochrome) start_color();
-  pairs_.Start(quirks_.palette);
+  // Where the program writes the VGA colours itself, ncurses (which paints
+  // only for a moment after a stop) keeps to the eight the description has.
+  pairs_.Start(quirks_.ownColourCodes ? Palette::kEight : quirks_.palette);
   int pair = 0;
   pairs_.Shown(0x07, &pair);
   wbkgdset(stdscr, static_cast<chtype>(COLOR_PAIR(pair)));
@@ -125,8 +147,13 @@ void TerminalBackend::StartWriter() {
     codes.moveTo = [cup](int row, int column) { return WithoutPadding(tiparm(cup.c_str(), row, column)); };
   codes.toColumn = WithParameter("hpa");
   codes.toRow = WithParameter("vpa");
-  codes.foreground = WithParameter("setaf");
-  codes.background = WithParameter("setab");
+  if (quirks_.ownColourCodes) {
+    codes.foreground = [](int colour) { return "\x1b[38;5;" + std::to_string(colour) + "m"; };
+    codes.background = [](int colour) { return "\x1b[48;5;" + std::to_string(colour) + "m"; };
+  } else {
+    codes.foreground = WithParameter("setaf");
+    codes.background = WithParameter("setab");
+  }
   codes.resetAttributes = Capability("sgr0");
   codes.bold = Capability("bold");
   codes.reverse = Capability("rev");
@@ -143,8 +170,19 @@ void TerminalBackend::StartWriter() {
   if (colours) usable = usable && codes.foreground && codes.background;
   if (quirks_.brightAsBold || quirks_.monochrome) usable = usable && !codes.bold.empty();
   if (quirks_.monochrome) usable = usable && !codes.reverse.empty();
+  // A cell looks as ncurses shows it: the colours of its pair, bold and
+  // reverse where ncurses would set them; the VGA colours as they are where
+  // ncurses cannot show them.
+  std::function<CellLook(std::uint8_t)> look = [this](std::uint8_t attr) {
+    int pair = 0;
+    return pairs_.Shown(attr, &pair);
+  };
+  if (quirks_.ownColourCodes) look = [](std::uint8_t attr) { return LookOf(attr, Palette::kVga); };
   plainColours_ = codes.resetAttributes;
-  if (colours && usable) plainColours_ += codes.foreground(COLOR_WHITE) + codes.background(COLOR_BLACK);
+  if (colours && usable) {
+    const CellLook plain = look(0x07);
+    plainColours_ += codes.foreground(plain.foreground) + codes.background(plain.background);
+  }
   cursorCodes_[0] = codes.hideCursor;
   cursorCodes_[1] = codes.showCursor;
   if (!usable) {
@@ -157,15 +195,7 @@ void TerminalBackend::StartWriter() {
   const GlyphBytes glyphs = quirks_.cp437Glyphs  ? GlyphBytes::kCp437
                             : quirks_.asciiGlyphs ? GlyphBytes::kAscii
                                                   : GlyphBytes::kUtf8;
-  // A cell looks as ncurses shows it: the colours of its pair, bold and
-  // reverse where ncurses would set them.
-  writer_.emplace(
-      std::move(codes),
-      [this](std::uint8_t attr) {
-        int pair = 0;
-        return pairs_.Shown(attr, &pair);
-      },
-      glyphs, quirks_.lastCellScrolls);
+  writer_.emplace(std::move(codes), std::move(look), glyphs, quirks_.lastCellScrolls);
 }
 
 void TerminalBackend::Stop() {
@@ -174,6 +204,14 @@ void TerminalBackend::Stop() {
   // A continue from here on leaves the modes as the end sets them.
   terminalSignals.haveProgramModes = 0;
   HandBack();
+  // The screen cleared (the alternate one, where there is one, which leaves
+  // the shell's screen as it was) and the meta key given back. ncurses
+  // leaves the cursor on its last row before it leaves the alternate screen;
+  // told of one row, it leaves it on the first, so that without an alternate
+  // screen (mosh, GNU screen's default, the Linux console) the text left
+  // after the end stands at the top of the cleared screen, as on the PC.
+  WriteOut(clearScreen_ + metaRestore_);
+  resize_term(1, COLS);
   curs_set(1);
   flushinp();
   meta(stdscr, FALSE);  // whoever ran before may have left the meta mode on
@@ -199,8 +237,10 @@ void TerminalBackend::DrawCell(int index) {
   const std::uint8_t attr = TextPage.bytes[index * 2 + 1];
   int pair = 0;
   const attr_t attrs = CursesAttributes(pairs_.Shown(attr, &pair));
-  const int y = index / kColumns, x = index % kColumns;
-  if (!quirks_.asciiGlyphs && !quirks_.cp437Glyphs) {
+  const int y = index / kColumns - top_, x = index % kColumns;
+  if (y < 0 || y >= LINES) {
+    // Out of view on a terminal of 24 rows.
+  } else if (!quirks_.asciiGlyphs && !quirks_.cp437Glyphs) {
     wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(c)), 0};
     cchar_t cell;
     setcchar(&cell, glyph, attrs, static_cast<short>(pair), nullptr);
@@ -222,14 +262,29 @@ void TerminalBackend::DrawChangedCells() {
       DrawCell(i);
 }
 
-bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kRows; }
+int TerminalBackend::CursorRowInView() const {
+  const int row = Console.y - top_;
+  return row < 0 ? 0 : row >= LINES ? LINES - 1 : row;
+}
+
+bool TerminalBackend::TooSmall() const { return COLS < kColumns || LINES < kViewRows; }
+
+int TerminalBackend::TopRowInView() const {
+  // On 24 rows the desktop's bottom frame is left out, unless what the user
+  // works with is there: every screen leaves the console cursor by it (a
+  // field, the row under a list, the design preview's last line).
+  return LINES < kRows && Console.y >= kRows - 1 ? 1 : 0;
+}
 
 void TerminalBackend::ShowSizeNotice() {
   HandBack();
   werase(stdscr);
-  const std::string notice = "dvcfg needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
-                             " x " + std::to_string(LINES) + ")";
-  mvaddnstr(0, 0, notice.c_str(), COLS);
+  const std::string notice[] = {
+      "dvcfg needs a terminal of at least " + std::to_string(kColumns) + " x " + std::to_string(kViewRows),
+      "(this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ").",
+      noticeAsks_ ? "Save Config ? [Y/N]" : "Make it larger, or press Esc to leave.",
+  };
+  for (int row = 0; row < 3 && row < LINES; ++row) mvaddnstr(row, 0, notice[row].c_str(), COLS);
   curs_set(0);
   cursorVisibility_ = 0;
   refresh();
@@ -258,6 +313,7 @@ void TerminalBackend::PresentThroughWriter() {
   }
   if (whole) {
     writer_->SetTerminalSize(COLS, LINES);
+    writer_->SetTopRow(top_);
     writer_->Forget();
     for (int i = 0; i < kColumns * kRows; ++i) DrawCell(i);
     repaint_ = false;
@@ -271,7 +327,7 @@ void TerminalBackend::PresentThroughWriter() {
   DrawChangedCells();
   const bool visible = CursorShape.Visible();
   leaveok(stdscr, !visible);
-  if (visible) move(Console.y, Console.x);
+  if (visible) move(CursorRowInView(), Console.x);
   wnoutrefresh(stdscr);
   copywin(stdscr, curscr, 0, 0, 0, 0, LINES - 1, COLS - 1, FALSE);
 
@@ -284,6 +340,21 @@ void TerminalBackend::PresentThroughWriter() {
   WriteOut(out);
 }
 
+void TerminalBackend::OnNoticeKey(const KeyEvent& key) {
+  if (key.extended) return;
+  const std::uint8_t c = key.code >= 'a' && key.code <= 'z' ? key.code - 32 : key.code;
+  const NoticeExit& exit = CurrentNoticeExit();
+  if (c == code::kEsc && (noticeAsks_ || exit.asksToSave)) {
+    noticeAsks_ = !noticeAsks_;  // to the question, or back from it
+    ShowSizeNotice();
+  } else if (c == code::kEsc || (noticeAsks_ && (c == 'Y' || c == 'N'))) {
+    const bool save = c == 'Y';
+    noticeAsks_ = false;
+    if (exit.leave != nullptr) exit.leave(save);
+    EndProgram();
+  }
+}
+
 void TerminalBackend::Present() {
   if (!started_) return;
   // The stop handler's bytes never land inside the page's.
@@ -291,6 +362,11 @@ void TerminalBackend::Present() {
   if (TooSmall()) {
     ShowSizeNotice();
     return;
+  }
+  noticeAsks_ = false;
+  if (const int top = TopRowInView(); top != top_) {
+    top_ = top;
+    repaint_ = true;  // every row moves
   }
   if (writer_) {
     // Whatever ncurses painted last (the size notice, its own repaint after
@@ -314,7 +390,7 @@ void TerminalBackend::Present() {
   // A hidden cursor may stay wherever the last write left it, which saves the
   // bytes of moving it.
   leaveok(stdscr, visibility == 0);
-  if (visibility) move(Console.y, Console.x);
+  if (visibility) move(CursorRowInView(), Console.x);
   refresh();
 }
 

@@ -7,9 +7,8 @@
 // sequences every common emulator shows alike and in fewer bytes than
 // ncurses' own refresh. ncurses sets the terminal up, clears it before a
 // full repaint, shows the size notice and gives the terminal back; its own
-// painting may use a repeat (rep) or an erase in the current colour (bce),
-// which it takes from its private copy of the terminal's description, out
-// of reach. stdscr and ncurses' copy of the screen follow the page all the
+// painting would use a repeat or an erase (doc/terminals.md says why not).
+// stdscr and ncurses' copy of the screen follow the page all the
 // same, so that ncurses sends nothing the writer has sent. Only on a
 // terminal that lacks what the writer needs does ncurses paint the page.
 #include <chrono>
@@ -42,8 +41,17 @@ class TerminalBackend : public Backend {
   void DiscardInput() override;
 
  private:
+  // The fewest rows that show the page: rows 1 to 24, or 2 to 25.
+  static constexpr int kViewRows = kRows - 1;
   bool TooSmall() const;
+  // The page row on the terminal's first row: 1 on a terminal of 24 rows
+  // while what the user works with is on row 25, else 0.
+  int TopRowInView() const;
+  int CursorRowInView() const;
+  // Instead of the page: the size needed, this one's, and the way out.
   void ShowSizeNotice();
+  // A key while the notice shows: Esc leaves, through the save prompt.
+  void OnNoticeKey(const KeyEvent& key);
   void RepaintAll();
   void StartWriter();
   // The changed cells, or after a resize, a stop or the size notice the
@@ -65,6 +73,8 @@ class TerminalBackend : public Backend {
   bool utf8_ = true;  // the locale is UTF-8 (typed bytes too)
   TerminalQuirks quirks_;
   bool repaint_ = true;
+  int top_ = 0;               // TopRowInView as last shown
+  bool noticeAsks_ = false;   // the notice asks "Save Config ? [Y/N]"
   int cursorVisibility_ = -1;
   TextPageBytes shown_{};
   ColourPairs pairs_;
@@ -77,6 +87,9 @@ class TerminalBackend : public Backend {
   int writerVisibility_ = -1;  // the cursor as the writer last left it
   std::string plainColours_;   // attributes off, light grey on black where there are colours
   std::string cursorCodes_[2];  // hide, show
+  std::string clearScreen_;     // attributes off, the screen cleared, the cursor home
+  std::string keyModes_;        // cursor keys in normal mode, the meta key sending Esc
+  std::string metaRestore_;     // the meta key's setting given back
 };
 
 }  // namespace platform

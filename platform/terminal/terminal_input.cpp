@@ -1,15 +1,12 @@
 // Keys from the terminal: the bytes it sends, read as they come and handed
 // to the key decoder, and the wait for them that a resize, a continue after
 // a stop or a hang-up ends. ncurses translates no key here: its keypad mode
-// stays off, so it sends no keypad-transmit sequence, and the cursor keys
-// come in their normal CSI form (the decoder knows the SS3 form as well).
+// stays off, so it sends no keypad-transmit sequence, and the cursor keys,
+// put in normal mode at start, come in their CSI form: an SS3 arrow is
+// PuTTY's Ctrl + arrow.
 #include "platform/terminal/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
 #include <langinfo.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal/ncurses.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/wake_pipe.h"
 
@@ -74,7 +72,10 @@ std::optional<KeyEvent> TerminalBackend::NextKey(bool wait) {
     // passed without another.
     const bool late = decoder_.AwaitsEscDelay() && Clock::now() - lastByte_ >= kEscDelay;
     if (const std::optional<KeyEvent> key = decoder_.Next(late)) {
-      if (TooSmall()) continue;  // no key counts until the page can be seen
+      if (TooSmall()) {
+        OnNoticeKey(*key);  // no other key counts until the page can be seen
+        continue;
+      }
       return key;
     }
     // Sleep until a byte arrives, the Esc delay ends, the window changes

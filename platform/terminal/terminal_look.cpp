@@ -6,12 +6,12 @@ namespace platform {
 
 void ColourPairs::Start(Palette palette) { palette_ = palette; }
 
-int ColourPairs::PairOf(int foreground, int background) {
+int ColourPairs::PairOf(bool vga, int key, int foreground, int background) {
   // Pair 0 is light grey on black (default colours are never switched on),
   // so every other combination gets a pair of its own: all 64 of an
   // eight-colour terminal fit.
-  if (foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
-  short& pair = pairs_[foreground * 16 + background];
+  if (!vga && foreground == COLOR_WHITE && background == COLOR_BLACK) return 0;
+  short& pair = pairs_[vga ? 1 : 0][key & 255];
   if (pair == 0 && nextPair_ < COLOR_PAIRS) {
     init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
     pair = nextPair_++;
@@ -23,13 +23,14 @@ CellLook ColourPairs::Shown(std::uint8_t attr, int* pair) {
   CellLook look = LookOf(attr, palette_);
   *pair = 0;
   if (palette_ == Palette::kNone) return look;
-  *pair = PairOf(look.foreground, look.background);
-  if (*pair == 0 && !(look.foreground == COLOR_WHITE && look.background == COLOR_BLACK)) {
+  const bool vga = palette_ == Palette::kVga;
+  *pair = PairOf(vga, vga ? attr : look.foreground * 16 + look.background, look.foreground, look.background);
+  if (*pair == 0 && (vga || !(look.foreground == COLOR_WHITE && look.background == COLOR_BLACK))) {
     // Out of pairs: the eight-colour form of the cell where it has one,
     // else light grey on black.
     look = LookOf(attr, Palette::kEight);
-    *pair = PairOf(look.foreground, look.background);
-    if (*pair == 0) look = LookOf(0x07, palette_);
+    *pair = PairOf(false, look.foreground * 16 + look.background, look.foreground, look.background);
+    if (*pair == 0) look = LookOf(0x07, Palette::kEight);
   }
   return look;
 }

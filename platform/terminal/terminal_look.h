@@ -2,14 +2,11 @@
 // How a cell of the PC's text page looks on a curses terminal: its colour
 // pair and attributes, the same look the cell writer gives it, and where
 // neither Unicode nor code page 437 can be shown, its line-drawing stand-in.
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
-#include <ncursesw/curses.h>
 
 #include <cstdint>
 
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/ncurses.h"
 
 namespace platform {
 
@@ -25,10 +22,14 @@ class ColourPairs {
   CellLook Shown(std::uint8_t attr, int* pair);
 
  private:
-  int PairOf(int foreground, int background);
+  // The pair of a look's colours, found under key among the pairs of the
+  // VGA colours (vga) or of the terminal's sixteen.
+  int PairOf(bool vga, int key, int foreground, int background);
 
   Palette palette_ = Palette::kNone;
-  short pairs_[256] = {};  // foreground * 16 + background -> pair, 0 not yet allocated
+  // Key -> pair, 0 not yet allocated: for the sixteen colours foreground * 16
+  // + background, for the VGA colours the attribute byte.
+  short pairs_[2][256] = {};
   short nextPair_ = 1;
 };
 

@@ -3,15 +3,10 @@
 // what the terminal's description and the locale say, in one place
 // (QuirksOf), each field with the terminals it is for.
 //
-// Two rules hold on every terminal and are no quirk: nothing is sent with
-// REP (CSI n b: tmux before 3.5 repeats only ASCII after it, GNU screen
-// ignores it, libvterm mishandles one that ends next to the margin), and no
-// erase is relied on to take the current background (back-colour erase:
-// GNU screen has it off by default, whatever TERM=screen.linux or
-// rxvt-unicode-256color claim). So the cell writer paints the page, every
-// cell as its glyph, on every terminal that has the codes it needs; ncurses,
-// which takes both from its own copy of the description, only clears.
+// No repeat and no erase that relies on back-colour erase, on any terminal,
+// are no quirk but a rule (doc/terminals.md).
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/cell_look.h"
 
@@ -25,16 +20,26 @@ struct TerminalFacts {
   bool autoMargins = false;  // am: writing the last column wraps
   bool waitsToWrap = false;  // xenl: ... only with the next glyph
   std::string lineDrawing;   // acsc: pairs of a VT100 line-drawing letter and what to send
+  bool noColour = false;     // NO_COLOR set and not empty: the user asks for no colours
 };
 
 struct TerminalQuirks {
+  // 256 colours (xterm-256color, putty-256color, rxvt-unicode-256color,
+  // tmux-256color, ...): the PC's VGA colours from the colour cube, which
+  // emulator themes leave alone. 16 colours: the sixteen as they are.
   Palette palette = Palette::kSixteen;
+  // TERM=xterm, putty, mlterm: the emulators that set them (xterm, PuTTY and
+  // pterm, mlterm) show 256 colours, though those terminfo entries give 8
+  // (and a setaf of SGR 30-37 alone): the VGA colours go out as SGR 38;5;n
+  // and 48;5;n, written here, not taken from the description.
+  bool ownColourCodes = false;
   // Fewer than sixteen colours (xterm, xterm-color, screen, linux, the
   // PC-ANSI family): a bright foreground is its base colour in bold, a
   // bright background its base colour.
   bool brightAsBold = false;
-  // No colours at all (vt100, vt220): the PC's monochrome rules, reverse
-  // video for a background and bold for a bright foreground.
+  // Reverse video for a background and bold for a bright foreground.
+  // No colours at all (vt100, vt220), or NO_COLOR set: the PC's monochrome
+  // rules on any terminal.
   bool monochrome = false;
   // Automatic margins without the wait to wrap (pcansi, ansi.sys, ansi):
   // writing the bottom-right cell of the screen scrolls it.
@@ -47,8 +52,20 @@ struct TerminalQuirks {
   // Neither UTF-8 nor code page 437 (the C locale on any other terminal):
   // frames in the terminal's line drawing, the rest as ASCII stand-ins.
   bool asciiGlyphs = false;
+  // xterm and mlterm (TERM=xterm*, mlterm*) send Alt + letter as a byte with
+  // the high bit set unless told otherwise: their meta key is switched to
+  // send Esc for the run (DECSET 1036), the setting before kept with
+  // XTSAVE and given back with XTRESTORE at every end. Other emulators
+  // that take TERM=xterm (VTE, konsole, PuTTY) send Esc anyway and ignore
+  // both, as tmux, GNU screen and libvterm do.
+  bool metaSendsEscape = false;
 };
 
 TerminalQuirks QuirksOf(const TerminalFacts& facts);
+
+// What a line-drawing string (terminfo acsc: pairs of a VT100 line-drawing
+// letter and the byte to send for it) sends for the letter; -1 when it has
+// no pair for it.
+int LineDrawingByte(std::string_view acsc, char letter);
 
 }  // namespace platform

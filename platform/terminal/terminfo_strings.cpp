@@ -1,9 +1,11 @@
 #include "platform/terminal/terminfo_strings.h"
 
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
-
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/terminal/ncurses.h"
+
+#include <ncursesw/term.h>
 
 namespace platform {
 
@@ -43,6 +45,8 @@ TerminalFacts LoadedTerminalFacts(const std::string& codeset) {
   facts.autoMargins = tigetflag(const_cast<char*>("am")) > 0;
   facts.waitsToWrap = tigetflag(const_cast<char*>("xenl")) > 0;
   facts.lineDrawing = Capability("acsc");
+  const char* noColour = std::getenv("NO_COLOR");
+  facts.noColour = noColour != nullptr && *noColour != '\0';
   return facts;
 }
 

@@ -18,6 +18,6 @@ std::string Capability(const char* name);
 // The capability with one number filled in; empty when the terminal lacks it.
 std::function<std::string(int)> WithParameter(const char* name);
 // What the loaded description says about the terminal, with the locale's
-// code set.
+// code set and the user's NO_COLOR.
 TerminalFacts LoadedTerminalFacts(const std::string& codeset);
 }  // namespace platform

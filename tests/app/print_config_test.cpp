@@ -379,7 +379,7 @@ TEST_P(Print, ExactTextAndNothingTouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Print, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Directories, Print, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Root reads any file; the unreadable case needs an ordinary user.
@@ -452,28 +452,6 @@ TEST(PrintErrors, StandardOutputCannotBeWritten) {
   EXPECT_EQ(WEXITSTATUS(status), ENOSPC);
   EXPECT_EQ(Slurp(err), "dvcfg: I/O error 28 (No space left on device) writing standard output\n");
   unlink(err.c_str());
-}
-
-TEST(ConfigText, TagRanges) {
-  const struct {
-    std::vector<int> tagged;
-    const char* text;
-  } cases[] = {
-      {{}, ""},
-      {{1}, "1"},
-      {{1, 2}, "1-2"},
-      {{1, 2, 3, 4, 7, 12}, "1-4, 7, 12"},
-      {{254, 255}, "254-255"},
-      {{1, 255}, "1, 255"},
-  };
-  for (const auto& c : cases) {
-    std::uint8_t tags[config::kAreasPerList] = {};
-    for (int area : c.tagged) tags[area - 1] = static_cast<std::uint8_t>(area % 7 + 1);
-    EXPECT_EQ(config::TagRanges(tags), c.text);
-  }
-  std::uint8_t all[config::kAreasPerList];
-  std::memset(all, 1, sizeof all);
-  EXPECT_EQ(config::TagRanges(all), "1-255");
 }
 
 }  // namespace

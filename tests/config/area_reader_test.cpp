@@ -66,7 +66,6 @@ RunResult Read(const std::string& startup, const std::string& raPath, RaLayout l
   });
 }
 
-constexpr int kReturned = -1;  // RunHeadless's exit code when fn simply returns
 
 std::string StoredRaPath() { return std::string(config::ConfigRecord.RaPath.View()); }
 

@@ -1,8 +1,9 @@
-// The configuration text read back (dvcfg --apply): the round trip over
-// many records, damaged ones among them; the lines at fault with their
-// words; and what a patch changes, byte by byte.
+// The configuration text: the tags as ranges; read back (dvcfg --apply),
+// the round trip over many records, damaged ones among them; the lines at
+// fault with their words; and what a patch changes, byte by byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -43,6 +44,28 @@ std::vector<std::string> Described(const std::vector<TextFault>& faults) {
   std::vector<std::string> out;
   for (const TextFault& f : faults) out.push_back("line " + std::to_string(f.line) + ": " + f.what);
   return out;
+}
+
+TEST(ConfigText, TagRanges) {
+  const struct {
+    std::vector<int> tagged;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{1}, "1"},
+      {{1, 2}, "1-2"},
+      {{1, 2, 3, 4, 7, 12}, "1-4, 7, 12"},
+      {{254, 255}, "254-255"},
+      {{1, 255}, "1, 255"},
+  };
+  for (const auto& c : cases) {
+    std::uint8_t tags[config::kAreasPerList] = {};
+    for (int area : c.tagged) tags[area - 1] = static_cast<std::uint8_t>(area % 7 + 1);
+    EXPECT_EQ(config::TagRanges(tags), c.text);
+  }
+  std::uint8_t all[config::kAreasPerList];
+  std::memset(all, 1, sizeof all);
+  EXPECT_EQ(config::TagRanges(all), "1-255");
 }
 
 // ---- The round trip ----

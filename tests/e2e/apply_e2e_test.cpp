@@ -11,7 +11,7 @@ namespace e2e {
 namespace {
 
 TEST(ApplyBesideTheEditor, IsRefusedWhileItRunsAndAppliesOnceItEnded) {
-  TempDir bbs, aside;
+  TempBbs bbs, aside;
   const std::string tail = "TAIL";
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + tail);
   const std::string patch = aside.File("patch.txt");

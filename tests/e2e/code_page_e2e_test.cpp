@@ -12,7 +12,7 @@ namespace e2e {
 namespace {
 
 TEST(CodePage437Terminal, GetsEveryGlyphAsItsOwnByte) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", "pcansi"}, {"LANG", "C.UTF-8"}});
   // The emulator here decodes UTF-8: the text of the page shows, its frames

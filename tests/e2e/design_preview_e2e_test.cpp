@@ -95,7 +95,7 @@ PageModel ChooserPage(int lit) {
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       const bool blank = t.CellChar(col, row) == U' ';
-      if (t.CellBg(col, row) != AnsiOf(0) || (!blank && t.CellFg(col, row) != AnsiOf(7)))
+      if (t.CellBg(col, row) != VgaOf(0) || (!blank && t.CellFg(col, row) != VgaOf(7)))
         return ::testing::AssertionFailure() << "(" << col << "," << row << ") fg " << t.CellFg(col, row) << " bg "
                                              << t.CellBg(col, row) << ", want 7 on 0\n"
                                              << t.ScreenDump();
@@ -118,7 +118,7 @@ PageModel ChooserPage(int lit) {
 }
 
 TEST(DesignPreview, BothFilesShowWithTheirCodesFilledIn) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("AREA.CFG"), kAreaCfg);
   WriteFile(bbs.File("STAT.CFG"), kStatCfg);
   PtyTerminal t;
@@ -168,7 +168,7 @@ class MissingDesign : public ::testing::TestWithParam<Missing> {};
 
 TEST_P(MissingDesign, EndsOnTheErrorBoxAfterSavingTheSettings) {
   const Missing& m = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File(m.present), kAreaCfg);
   PtyTerminal t;
   StartProgram(t, bbs.Path());

@@ -18,23 +18,6 @@
 
 namespace e2e {
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/dvcfg-e2e-XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  path_ = made;
-  chmod(path_.c_str(), 0777);
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -93,6 +76,22 @@ std::string DefaultConfig() {
 int AnsiOf(int pc) {
   static constexpr int kBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kBase[pc & 7] + (pc & 8);
+}
+
+int VgaOf(int pc) {
+  // #000000, #0000AA, #00AA00, #00AAAA, #AA0000, #AA00AA, #AA5500, #AAAAAA,
+  // #555555, #5555FF, #55FF55, #55FFFF, #FF5555, #FF55FF, #FFFF55, #FFFFFF.
+  static constexpr int kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  return kNearest[pc & 15];
+}
+
+int ColourIn(Palette palette, int pc) {
+  switch (palette) {
+    case Palette::kVga: return VgaOf(pc);
+    case Palette::kSixteen: return AnsiOf(pc);
+    case Palette::kEight: break;
+  }
+  return AnsiOf(pc & 7);
 }
 
 void StartProgram(PtyTerminal& t, const std::string& dir, const EnvOverrides& env, int cols, int rows) {
@@ -168,6 +167,13 @@ void ReadToClose(PtyTerminal& t) {
     const size_t at = raw.rfind(on);
     if (at != std::string::npos && raw.find(off, at) == std::string::npos)
       return ::testing::AssertionFailure() << "mode " << (on + 1) << " left on";
+  }
+  // The meta key's setting is kept before it is switched, and given back.
+  if (const size_t on = raw.rfind("\x1b[?1036h"); on != std::string::npos) {
+    if (raw.rfind("\x1b[?1036s", on) == std::string::npos)
+      return ::testing::AssertionFailure() << "the meta key switched without keeping its setting";
+    if (raw.find("\x1b[?1036r", on) == std::string::npos)
+      return ::testing::AssertionFailure() << "the meta key's setting not given back";
   }
   return ::testing::AssertionSuccess();
 }
@@ -259,20 +265,15 @@ std::string Utf8(char32_t c) {
   for (int row = 1; row <= t.Rows(); ++row) {
     for (int col = 1; col <= t.Cols(); ++col) {
       if (row > 25 || col > 80) {
-        if (t.CellChar(col, row) != U' ' || t.CellBg(col, row) != 0)
+        if (t.CellChar(col, row) != U' ' || t.CellBg(col, row) != ColourIn(palette, 0))
           report(col, row, "beyond the page, not blank black (bg " + std::to_string(t.CellBg(col, row)) + ")");
         continue;
       }
       const PageCell& want = page[row][col];
       const int fg = want.attr & 15, bg = want.attr >> 4;
       const char32_t glyph = GlyphOf(want.ch, glyphs);
-      int wantFg = AnsiOf(fg), wantBg = AnsiOf(bg);
-      bool wantBold = false;
-      if (palette == Palette::kEight) {
-        wantFg = AnsiOf(fg & 7);
-        wantBg = AnsiOf(bg & 7);
-        wantBold = (fg & 8) != 0;
-      }
+      const int wantFg = ColourIn(palette, fg), wantBg = ColourIn(palette, bg);
+      const bool wantBold = palette == Palette::kEight && (fg & 8) != 0;
       if (t.CellChar(col, row) != glyph)
         report(col, row, "glyph U+" + std::to_string(static_cast<unsigned>(t.CellChar(col, row))) + " '" +
                              Utf8(t.CellChar(col, row)) + "', want '" + Utf8(glyph) + "'");

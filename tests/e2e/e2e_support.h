@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pty_terminal.h"
+#include "tests/temp_bbs.h"
 
 namespace e2e {
 
@@ -21,20 +22,7 @@ inline constexpr const char* kBinary = DVCFG_BINARY;
 inline constexpr const char* kFarewell = "Thank you for using Dorvandine 1.30 !";
 inline constexpr const char* kSavePrompt = "Save Config ? [Y/N]";
 
-// A fresh directory under /tmp, open to every user (so that a test can run
-// the program as nobody), removed with everything in it afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testing_support::TempBbs;
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);
@@ -50,9 +38,12 @@ std::string FileDifference(const std::optional<std::string>& got, const std::str
 // The 3456 bytes of a DV.CFG created with the defaults.
 std::string DefaultConfig();
 
-// The terminal's palette index of PC colour n (0..15): blue and red, cyan
-// and brown trade places.
+// The terminal's palette index of PC colour n (0..15) among sixteen: blue
+// and red, cyan and brown trade places.
 int AnsiOf(int pc);
+// The same on a terminal of 256 colours (the tests' TERM=xterm-256color):
+// the entry of the colour cube or grey ramp nearest the PC's VGA colour.
+int VgaOf(int pc);
 
 // Starts the program in dir on a fresh terminal; fails the test on error.
 void StartProgram(PtyTerminal& t, const std::string& dir, const EnvOverrides& env = {},
@@ -88,9 +79,12 @@ void ReadToClose(PtyTerminal& t);
 // keys out of application mode and the meta mode off again.
 ::testing::AssertionResult TerminalRestored(const PtyTerminal& t);
 
-// How the terminal shows the colours of a cell: 16 colours as they are, or
-// 8 colours with bright foregrounds as bold.
-enum class Palette { kSixteen, kEight };
+// How the terminal shows the colours of a cell: 256 colours as the VGA
+// colours, 16 colours as they are, or 8 colours with bright foregrounds as
+// bold.
+enum class Palette { kVga, kSixteen, kEight };
+// PC colour n as the palette shows it.
+int ColourIn(Palette palette, int pc);
 
 // Checks every one of the 2000 cells of the title screen: glyph, foreground,
 // background and, with eight colours, bold; the rest of a larger terminal
@@ -98,7 +92,7 @@ enum class Palette { kSixteen, kEight };
 // Glyphs: Unicode (a UTF-8 locale) or the terminal's line-drawing set, where
 // the light shade shows as the checkerboard (U+2592) and text is ASCII.
 enum class Glyphs { kUnicode, kLineDrawing };
-::testing::AssertionResult TitleScreenShown(const PtyTerminal& t, Palette palette = Palette::kSixteen,
+::testing::AssertionResult TitleScreenShown(const PtyTerminal& t, Palette palette = Palette::kVga,
                                             Glyphs glyphs = Glyphs::kUnicode);
 
 // A program run without a terminal: standard input from stdinPath, standard

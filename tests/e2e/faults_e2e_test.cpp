@@ -69,7 +69,7 @@ class WrappedRun {
   }
 
  private:
-  TempDir aside_;
+  TempBbs aside_;
 };
 
 // The variables that preload the fault (for a sanitizer build the check of
@@ -99,7 +99,7 @@ class Faults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
   const Fault& f = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   const std::string cfg = bbs.File("DV.CFG");
   // The program loads the defaults; the file is then spoilt behind its back,
   // so that the old file and the saved one differ.
@@ -165,7 +165,7 @@ TEST_P(Faults, LeaveDvCfgWholeAndSayWhat) {
 const std::string kSizeLimit = "prlimit --fsize=2048 --";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Faults,
+    Injected, Faults,
     ::testing::Values(
         Fault{"SizeLimit", kSizeLimit, true, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG", After::kOld},
         Fault{"SizeLimitCreating", kSizeLimit, false, 27, "dvcfg: I/O error 27 (File too large) writing DV.CFG",
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- One editor at a time ----
 
 TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
-  TempDir top;
+  TempBbs top;
   // The directory's name holds a terminal title sequence: it reaches
   // standard error escaped.
   const std::string bbs = top.Path() + "/bbs\x1b]2;owned\x07";
@@ -240,7 +240,7 @@ TEST(SecondEditor, IsRefusedWithOneLineTouchingNothingAlsoThroughALink) {
 TEST(SecondEditor, IsRefusedThroughAHardLinkInAnotherDirectory) {
   for (const bool linkedLater : {false, true}) {
     SCOPED_TRACE(linkedLater ? "linked after the start" : "linked before");
-    TempDir top;
+    TempBbs top;
     const std::string bbs = top.Path() + "/bbs", other = top.Path() + "/other";
     ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
     ASSERT_EQ(mkdir(other.c_str(), 0777), 0);
@@ -279,7 +279,7 @@ void PrintTo(Lock lock, std::ostream* os) { *os << NameOf(lock); }
 class ForeignLock : public ::testing::TestWithParam<Lock> {};
 
 TEST_P(ForeignLock, FailsTheSaveBeforeAnythingIsWritten) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
   PtyTerminal t;
   WrappedRun run;
@@ -351,7 +351,7 @@ class OddFiles : public ::testing::TestWithParam<OddCase> {};
 // FIFO or spins on a device.
 TEST_P(OddFiles, AreTheErrorOfThatFileWithoutHanging) {
   const OddCase& c = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   const std::string ra = bbs.File("RA");
   ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
   if (c.file != "DV.CFG") {
@@ -407,7 +407,7 @@ std::vector<OddCase> AllOddCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddFiles, ::testing::ValuesIn(AllOddCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFiles, ::testing::ValuesIn(AllOddCases()), [](const auto& info) {
   std::string name = info.param.file;
   name.erase(name.find('.'), 1);
   return name + NameOf(info.param.kind);
@@ -444,7 +444,7 @@ std::optional<std::string> ReadDeep(const DeepDir& d, const std::string& name) {
 
 TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
   for (const bool errorScreen : {false, true}) {
-    TempDir top;
+    TempBbs top;
     const DeepDir deep = MakeDeep(top.Path());
     ASSERT_GT(deep.path.size(), static_cast<std::size_t>(PATH_MAX));
     const std::string ra = top.Path() + "/RA";
@@ -452,7 +452,7 @@ TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
     WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);
 
     PtyTerminal t;
-    TempDir aside;
+    TempBbs aside;
     // The DV.CFG made by the shell points at the RA directory.
     std::string record = DefaultConfig();
     cfg::PutString(record, cfg::kRaPath, DosPath(ra));
@@ -493,7 +493,7 @@ TEST(DeepStartup, TheAreaListAndTheErrorScreenFindTheWayBack) {
 // ---- Read-only files, for an ordinary user ----
 
 TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
-  TempDir bbs;
+  TempBbs bbs;
   WriteFile(bbs.File("DV.CFG"), DefaultConfig() + kTail);
   chmod(bbs.File("DV.CFG").c_str(), 0444);
   PtyTerminal t;
@@ -510,7 +510,7 @@ TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
 }
 
 TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
-  TempDir bbs;
+  TempBbs bbs;
   const std::string ra = bbs.File("RA");
   ASSERT_EQ(mkdir(ra.c_str(), 0777), 0);
   WriteFilesRa(ra + "/FILES.RA", {"Uploads", "Games"}, RaLayout::k1xx);
@@ -556,7 +556,7 @@ pid_t ProgramOf(const PtyTerminal& t) {
 TEST(KilledCreation, LeavesNoSecondLinkAndTheNextSaveRenames) {
   for (const std::string fault : {"link:killafter", "tmpfile:95,link:killafter"}) {
     SCOPED_TRACE(fault);
-    TempDir bbs;
+    TempBbs bbs;
     const std::string cfg = bbs.File("DV.CFG");
     PtyTerminal t;
     WrappedRun run;
@@ -585,7 +585,7 @@ TEST(KilledCreation, LeavesNoSecondLinkAndTheNextSaveRenames) {
 TEST(TakenTemporaryName, ADirectoryOrAFifoThereDoesNotStopTheSave) {
   for (const bool fifo : {false, true}) {
     SCOPED_TRACE(fifo ? "FIFO" : "directory");
-    TempDir bbs;
+    TempBbs bbs;
     const std::string cfg = bbs.File("DV.CFG"), taken = bbs.File(".dvcfg-save.tmp");
     WriteFile(cfg, DefaultConfig() + kTail);
     ASSERT_EQ(fifo ? mkfifo(taken.c_str(), 0666) : mkdir(taken.c_str(), 0777), 0);
@@ -611,7 +611,7 @@ TEST(TakenTemporaryName, ADirectoryOrAFifoThereDoesNotStopTheSave) {
 // new file, and the record goes in place, where it needs no new blocks.
 TEST(FullFileSystem, TheRecordGoesInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  TempDir top;
+  TempBbs top;
   const std::string bbs = top.File("full");
   ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);
   if (mount("tmpfs", bbs.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -671,7 +671,7 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
 }
 
 TEST(Attributes, AnAclAndUserAttributesAreKeptByTheRename) {
-  TempDir bbs;
+  TempBbs bbs;
   const std::string cfg = bbs.File("DV.CFG");
   WriteFile(cfg, DefaultConfig() + kTail);
   for (const std::vector<std::string>& set :
@@ -717,7 +717,7 @@ TEST(StartUp, ASignalWhileTheTerminalIsTakenGivesItBack) {
   for (const char* fault : {"newterm:delay8000", "start_color:delay8000"}) {
     for (const int sig : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(fault) + " " + strsignal(sig));
-      TempDir bbs;
+      TempBbs bbs;
       PtyTerminal t;
       WrappedRun run;
       run.Start(t, bbs.Path(), Preload(fault));
@@ -738,7 +738,7 @@ TEST(StartUp, ASignalWhileTheTerminalIsTakenGivesItBack) {
 // A SIGTERM while a long tail is copied into the new file: the temporary
 // file goes with the program, DV.CFG stays whole.
 TEST(SignalDuringSave, TakesTheTemporaryFileAlong) {
-  TempDir bbs;
+  TempBbs bbs;
   const std::string cfg = bbs.File("DV.CFG");
   const std::string old = DefaultConfig() + std::string(1 << 20, 'T');
   WriteFile(cfg, old);
@@ -773,7 +773,7 @@ char StateOf(pid_t pid) {
 // under an interactive shell that stops the program and brings it back with
 // fg: the program neither crashes nor loses the page.
 TEST(StopDuringResize, TwoHundredTimesLeavesThePageWhole) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"PS1", "$ "}})) << t.Error();
   ASSERT_TRUE(t.WaitForText("$", 10s)) << t.ScreenDump();
@@ -811,7 +811,7 @@ TEST(StopDuringResize, TwoHundredTimesLeavesThePageWhole) {
 // whatever the kill left, runs and saves.
 TEST(RandomKill, DvCfgIsAlwaysOldOrNewWhole) {
   std::mt19937 random(20261225);
-  TempDir bbs;
+  TempBbs bbs;
   const std::string cfg = bbs.File("DV.CFG"), link = bbs.File("LINK.CFG");
   const std::string saved = DefaultConfig() + kTail;
   int torn = 0, during = 0;

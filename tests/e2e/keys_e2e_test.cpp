@@ -64,7 +64,7 @@ class IgnoredKeys : public ::testing::Test {
     EXPECT_EQ(FileDifference(ReadFile(bbs.File("DV.CFG")), spoilt), "");
   }
 
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   const std::string spoilt = std::string(3456, '\x55');
 };
@@ -84,7 +84,7 @@ TEST_F(IgnoredKeys, LeaveTheSavePromptWaiting) {
 // TERM=vt100 lists no PgUp or PgDn; the emulator's ESC [ 6 ~ still pages
 // the area list, and nothing of it reaches the list as keys of its own.
 TEST(KeysTerminfoLacks, PgDnPagesTheAreaListUnderVt100) {
-  TempDir bbs;
+  TempBbs bbs;
   ASSERT_EQ(mkdir(bbs.File("ra").c_str(), 0755), 0);
   std::vector<std::string> names;
   for (int i = 1; i <= 25; ++i) names.push_back("Area " + std::to_string(i));
@@ -130,9 +130,13 @@ TEST(KeysTerminfoLacks, PgDnPagesTheAreaListUnderVt100) {
 
 // In a field, an extended key before the first typed character keeps the
 // text: Ctrl-Right sets the edited flag as on the PC, so "q" is put in at
-// the cursor instead of replacing the field.
+// the cursor instead of replacing the field; as xterm sends it, and as PuTTY
+// does with the cursor keys in normal mode (SS3), which a plain Right would
+// have moved past the "C".
 TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
-  TempDir bbs;
+  for (const char* ctrlRight : {"\x1b[1;5C", "\x1bOC"}) {
+  SCOPED_TRACE(ctrlRight + 1);
+  TempBbs bbs;
   std::string record = DefaultConfig();
   cfg::PutString(record, cfg::kRaPath, "C:\\RA");
   WriteFile(bbs.File("DV.CFG"), record);
@@ -146,7 +150,7 @@ TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
   ASSERT_TRUE(t.SendKeys("\r"));  // edit RA Path
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
-  ASSERT_TRUE(t.SendKeys("\x1b[1;5C"));  // Ctrl-Right as xterm sends it
+  ASSERT_TRUE(t.SendKeys(ctrlRight));
   ASSERT_TRUE(t.WaitQuiet(std::chrono::milliseconds(100), kScreenTimeout));
   ASSERT_TRUE(t.SendKeys("q"));
   ASSERT_TRUE(t.WaitForText("qC:\\RA", kScreenTimeout)) << t.ScreenDump();
@@ -163,6 +167,7 @@ TEST(KeysInAField, CtrlRightThenALetterKeepsTheText) {
   std::string want = record;
   cfg::PutString(want, cfg::kRaPath, "qC:\\RA");
   EXPECT_TRUE(SameBytes(want, ReadFile(bbs.File("DV.CFG"))));
+  }
 }
 
 }  // namespace

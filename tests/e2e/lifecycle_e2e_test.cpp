@@ -20,7 +20,7 @@ namespace e2e {
 namespace {
 
 TEST(TitleScreen, ShowsTheDesktopAndTheTitleBoxInTheirColours) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -32,7 +32,7 @@ TEST(TitleScreen, ShowsTheDesktopAndTheTitleBoxInTheirColours) {
 }
 
 TEST(TitleScreen, KeysTypedBeforeTheTitleDoNotPassIt) {
-  TempDir bbs, aside;
+  TempBbs bbs, aside;
   // The program starts once the keys are in the terminal's input queue.
   const std::string go = aside.File("go");
   PtyTerminal t;
@@ -58,7 +58,7 @@ TEST(TitleScreen, KeysTypedBeforeTheTitleDoNotPassIt) {
 }
 
 TEST(SavePrompt, NewConfigurationIsWrittenWithTheDefaultsAndTheFarewellStays) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -92,7 +92,7 @@ void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
 class SavePromptAnswer : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(SavePromptAnswer, WritesOnYesOnly) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -138,7 +138,7 @@ void PrintTo(const BadConfig& b, std::ostream* os) { *os << b.name; }
 class DefectiveConfig : public ::testing::TestWithParam<BadConfig> {};
 
 TEST_P(DefectiveConfig, EndsOnTheErrorBoxWritingNothing) {
-  TempDir bbs;
+  TempBbs bbs;
   const BadConfig& bad = GetParam();
   std::string before;
   if (bad.size < 0) {
@@ -189,7 +189,7 @@ void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
 class Arguments : public ::testing::TestWithParam<CommandLine> {};
 
 TEST_P(Arguments, PrintAndExitTouchingNothing) {
-  TempDir bbs;
+  TempBbs bbs;
   const CommandLine& c = GetParam();
   std::vector<std::string> argv = {kBinary};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -209,7 +209,7 @@ TEST_P(Arguments, PrintAndExitTouchingNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Arguments,
+    CommandLines, Arguments,
     ::testing::Values(CommandLine{"Help", {"--help"}, 0, "dvcfg", ""},
                       CommandLine{"Version", {"--version"}, 0, "dvcfg 1.30\n", ""},
                       CommandLine{"Unknown", {"--bogus"}, 2, "", "usage: dvcfg"},
@@ -230,7 +230,7 @@ void PrintTo(const Redirect& r, std::ostream* os) { *os << r.name; }
 class NoTerminal : public ::testing::TestWithParam<Redirect> {};
 
 TEST_P(NoTerminal, RefusesToStart) {
-  TempDir bbs, aside;
+  TempBbs bbs, aside;
   const std::string err = aside.File("stderr");
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/sh", "-c", GetParam().shell, kBinary, err, aside.File("stdout")}, bbs.Path()))
@@ -246,7 +246,7 @@ TEST_P(NoTerminal, RefusesToStart) {
   EXPECT_TRUE(ListDir(bbs.Path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoTerminal,
+INSTANTIATE_TEST_SUITE_P(Redirects, NoTerminal,
                          ::testing::Values(Redirect{"StdinFromDevNull", "exec \"$0\" </dev/null 2>\"$1\""},
                                            Redirect{"StdoutToFile", "exec \"$0\" >\"$2\" 2>\"$1\""},
                                            Redirect{"StdinFromPipe", "echo Y | \"$0\" 2>\"$1\""}),
@@ -257,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoTerminal,
 struct UnusableTerm {
   const char* name;
   std::optional<std::string> term;
+  const char* message = nullptr;  // where it matters
 };
 
 void PrintTo(const UnusableTerm& u, std::ostream* os) { *os << u.name; }
@@ -264,7 +265,7 @@ void PrintTo(const UnusableTerm& u, std::ostream* os) { *os << u.name; }
 class UnusableTerminal : public ::testing::TestWithParam<UnusableTerm> {};
 
 TEST_P(UnusableTerminal, RefusesToStart) {
-  TempDir bbs, aside;
+  TempBbs bbs, aside;
   const std::string err = aside.File("stderr");
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", kBinary, err}, bbs.Path(), {{"TERM", GetParam().term}}))
@@ -276,11 +277,15 @@ TEST_P(UnusableTerminal, RefusesToStart) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->substr(0, 7), "dvcfg: ") << *text;
   EXPECT_EQ(text->find('\n'), text->size() - 1) << "one line: " << *text;
+  if (GetParam().message) {
+    EXPECT_EQ(*text, std::string(GetParam().message) + "\n");
+  }
   EXPECT_TRUE(ListDir(bbs.Path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
-                         ::testing::Values(UnusableTerm{"Unknown", "no-such-terminal"}, UnusableTerm{"Unset", std::nullopt},
+                         ::testing::Values(UnusableTerm{"Unknown", "no-such-terminal",
+                                                                        "dvcfg: terminal type \"no-such-terminal\" is unknown here"}, UnusableTerm{"Unset", std::nullopt},
                                            UnusableTerm{"Dumb", "dumb"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -290,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
 struct Failure {
   const char* name;
   bool asNobody;
-  void (*spoil)(const TempDir& bbs);
+  void (*spoil)(const TempBbs& bbs);
   int error;
   const char* text;
 };
@@ -301,7 +306,7 @@ class IoFailure : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(IoFailure, ReportsTheErrorNumberAndExitsWithIt) {
   const Failure& f = GetParam();
-  TempDir bbs, aside;
+  TempBbs bbs, aside;
   const std::string err = aside.File("stderr");
   // The shell only sends standard error to a file; the program replaces it.
   const std::string run = f.asNobody
@@ -332,18 +337,18 @@ TEST_P(IoFailure, ReportsTheErrorNumberAndExitsWithIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IoFailure,
+    Causes, IoFailure,
     ::testing::Values(
         // An unprivileged user whose DV.CFG and directory turned read-only.
         Failure{"ReadOnly", true,
-                [](const TempDir& bbs) {
+                [](const TempBbs& bbs) {
                   chmod(bbs.File("DV.CFG").c_str(), 0444);
                   chmod(bbs.Path().c_str(), 0555);
                 },
                 13, "Permission denied"},
         // Even root cannot open a directory for writing.
         Failure{"ReplacedByDirectory", false,
-                [](const TempDir& bbs) {
+                [](const TempBbs& bbs) {
                   unlink(bbs.File("DV.CFG").c_str());
                   mkdir(bbs.File("DV.CFG").c_str(), 0755);
                 },

@@ -81,12 +81,12 @@ struct Layout {
 
 void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
 
-class ListsManagement : public ::testing::TestWithParam<Layout> {};
+class ListsManagementOnTerminal : public ::testing::TestWithParam<Layout> {};
 
 // Tags areas of list 2 and saves them at their offsets in DV.CFG.
-TEST_P(ListsManagement, TagsSavedAtTheirOffsets) {
+TEST_P(ListsManagementOnTerminal, TagsSavedAtTheirOffsets) {
   const Layout& l = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   ASSERT_EQ(mkdir(bbs.File("ra").c_str(), 0755), 0);
   WriteFilesRa(bbs.File("ra/FILES.RA"), AreaNames(), l.layout);
 
@@ -172,7 +172,7 @@ TEST_P(ListsManagement, TagsSavedAtTheirOffsets) {
   EXPECT_TRUE(SameBytes(want, ReadFile(bbs.File("DV.CFG"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ListsManagement,
+INSTANTIATE_TEST_SUITE_P(Versions, ListsManagementOnTerminal,
                          ::testing::Values(Layout{"RemoteAccess2", 2, RaLayout::k2xx},
                                            Layout{"RemoteAccess1", 1, RaLayout::k1xx}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -38,7 +38,7 @@ std::string Utf8(char32_t c) {
 }
 
 std::string Describe(const ShownCell& c) {
-  std::string s = "'" + Utf8(c.ch) + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg);
+  std::string s = std::string("'").append(Utf8(c.ch)) + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg);
   if (c.bold) s += " bold";
   if (c.reverse) s += " reverse";
   return s;
@@ -49,6 +49,7 @@ std::string Describe(const ShownCell& c) {
 Depth DepthOf(const std::string& term) {
   const Captured tput = RunCaptured({"/usr/bin/tput", "-T" + term, "colors"}, "/");
   const int colours = tput.status == 0 ? std::atoi(tput.out.c_str()) : -1;
+  if (colours >= 256 || term == "xterm" || term == "putty" || term == "mlterm") return Depth::kVga;
   return colours >= 16 ? Depth::kSixteen : colours >= 8 ? Depth::kEight : Depth::kMono;
 }
 
@@ -65,6 +66,12 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look) {
   }
   const int fg = attr & 15, bg = attr >> 4;
   switch (look.depth) {
+    case Depth::kVga:
+      // Rule "VGA": PC colour n is the 256-colour entry nearest its VGA
+      // colour, which no theme changes.
+      cell.fg = VgaOf(fg);
+      cell.bg = VgaOf(bg);
+      break;
     case Depth::kSixteen:
       // Rule "sixteen": PC colour n is palette colour AnsiOf(n), foreground
       // and background, bright ones included; light grey on black too is
@@ -91,14 +98,16 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look) {
   return cell;
 }
 
-std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look) {
+std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look,
+                                     int top) {
   std::vector<std::string> out;
-  for (int row = 1; row <= platform::kRows; ++row) {
+  for (int row = 1 + top; row <= platform::kRows && row - top <= t.Rows(); ++row) {
     for (int col = 1; col <= platform::kColumns; ++col) {
       const std::size_t at = platform::CellOffset(col, row);
       const ShownCell want = Expected(page.bytes[at], page.bytes[at + 1], look);
-      ShownCell got{t.CellChar(col, row), t.CellFg(col, row), t.CellBg(col, row), t.Bold(col, row),
-                    t.Reverse(col, row)};
+      const int shown = row - top;
+      ShownCell got{t.CellChar(col, shown), t.CellFg(col, shown), t.CellBg(col, shown), t.Bold(col, shown),
+                    t.Reverse(col, shown)};
       // A blank shows no foreground, nor bold; in reverse video its
       // foreground is what shows.
       if (want.ch == U' ' && !want.reverse) {

@@ -18,6 +18,7 @@ namespace e2e::matrix {
 
 // Colours as the program must use them for a TERM.
 enum class Depth {
+  kVga,      // 256 colours, and TERM xterm, putty, mlterm: the PC's VGA colours from the cube and grey ramp
   kSixteen,  // 16 or more colours: all sixteen PC colours as they are
   kEight,    // 8: a bright foreground is its base colour in bold, a bright background its base colour
   kMono,     // none: the PC's monochrome rules, background not black in reverse, bright foreground bold
@@ -32,7 +33,8 @@ struct Look {
   Depth depth = Depth::kSixteen;
   Glyphs glyphs = Glyphs::kUnicode;
 };
-// The colour depth terminfo gives the TERM (tput colors).
+// The colour depth terminfo gives the TERM (tput colors), or 256 colours
+// for the TERM values whose emulators show them whatever terminfo says.
 Depth DepthOf(const std::string& term);
 
 // One cell as a terminal emulator holds it.
@@ -48,7 +50,9 @@ ShownCell Expected(std::uint8_t ch, std::uint8_t attr, const Look& look);
 
 // The cells of the terminal's top-left 80 x 25 that differ from the page,
 // each named with what it shows and what it should; empty when none do.
-// The foreground of a blank is not looked at: nothing shows it.
-std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look);
+// On a terminal of fewer rows, its rows against the page's from row top + 1
+// on. The foreground of a blank is not looked at: nothing shows it.
+std::vector<std::string> Differences(const PtyTerminal& t, const platform::TextPageBytes& page, const Look& look,
+                                     int top = 0);
 
 }  // namespace e2e::matrix

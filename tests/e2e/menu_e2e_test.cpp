@@ -23,8 +23,8 @@ struct Step {
 
 bool Send(PtyTerminal& t, const Step& s) { return s.text.empty() ? t.SendKey(s.key) : t.SendKeys(s.text); }
 
-TEST(MainMenu, HighlightFollowsTheKeysAndEscThenNEnds) {
-  TempDir bbs;
+TEST(MainMenuOnTerminal, HighlightFollowsTheKeysAndEscThenNEnds) {
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -69,8 +69,8 @@ TEST(MainMenu, HighlightFollowsTheKeysAndEscThenNEnds) {
 // Each of the four screens, left at once with Esc, gives back the menu's
 // picture cell for cell with its own entry still lit; "Back to DOS" leads to
 // the save prompt like Esc.
-TEST(MainMenu, EveryScreenReturnsToItsEntryAndBackToDosAsksToSave) {
-  TempDir bbs;
+TEST(MainMenuOnTerminal, EveryScreenReturnsToItsEntryAndBackToDosAsksToSave) {
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));

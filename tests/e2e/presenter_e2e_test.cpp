@@ -86,7 +86,7 @@ class ChangesAlone : public ::testing::TestWithParam<TermCase> {};
 // shade, runs of one glyph), a field edited with the cursor shown, and back:
 // after each stretch the terminal must show what a full repaint shows.
 TEST_P(ChangesAlone, LeaveThePictureOfAFullRepaint) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -201,7 +201,7 @@ int RowOf(const PtyTerminal& t, const std::string& text) {
 // plain colours, without the bold that bright colours are there, with the
 // cursor shown; "fg" brings the page back.
 TEST(StopAndContinue, UnderAnInteractiveShell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"TERM", "linux"}, {"PS1", "$ "}}))
       << t.Error();
@@ -234,13 +234,38 @@ TEST(StopAndContinue, UnderAnInteractiveShell) {
   EXPECT_TRUE(TerminalRestored(t));
 }
 
+// Whatever ran while the program was stopped may leave the cursor keys in
+// application mode, where Up comes as SS3, which the program reads as
+// PuTTY's Ctrl-Up: back from the stop it puts them in normal mode again.
+TEST(StopAndContinue, TheCursorKeysInNormalModeAgain) {
+  TempBbs bbs;
+  PtyTerminal t;
+  ASSERT_TRUE(t.Start({"/bin/bash", "--norc", "--noprofile", "-i"}, bbs.Path(), {{"PS1", "$ "}})) << t.Error();
+  ASSERT_TRUE(t.WaitForText("$", 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.SendKeys(std::string(kBinary) + "\r"));
+  Moved moved;
+  ASSERT_NO_FATAL_FAILURE(MoveTwice(t, &moved));
+  const pid_t program = ChildOf(t.Pid());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTSTP), 0);
+  ASSERT_TRUE(t.WaitForText("Stopped", 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.SendKeys("printf '\\033[?1h'; echo SHELL\r"));
+  ASSERT_TRUE(t.WaitFor([](const PtyTerminal& pt) { return RowOf(pt, "SHELL") != 0; }, 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.SendKeys("fg\r"));
+  ASSERT_NO_FATAL_FAILURE(ComesBack(t, moved));
+  const auto until = Clock::now() + 10s;
+  while (kill(program, 0) == 0 && Clock::now() < until) t.Pump(1ms);
+  ASSERT_TRUE(t.SendKeys("exit\r"));
+  ASSERT_TRUE(WaitForEnd(t));
+}
+
 // Where the stop cannot take effect (no shell to return to: the program
 // leaves the screen and takes it again at once) and a stop that the
 // program does not see coming (SIGSTOP, and SIGCONT after it).
 TEST(StopAndContinue, WithoutAShellAndUnannounced) {
   for (const bool announced : {true, false}) {
     SCOPED_TRACE(announced ? "SIGTSTP" : "SIGSTOP");
-    TempDir bbs;
+    TempBbs bbs;
     PtyTerminal t;
     StartProgram(t, bbs.Path());
     Moved moved;
@@ -262,7 +287,7 @@ TEST(StopAndContinue, WithoutAShellAndUnannounced) {
 // The size notice after the page has changed through the changes alone: it
 // is all there is on the screen, and the page comes back exactly.
 TEST(ChangesAlone, GiveWayToTheSizeNotice) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -273,12 +298,12 @@ TEST(ChangesAlone, GiveWayToTheSizeNotice) {
   const Picture before = Take(t);
 
   t.Resize(79, 25);
-  const std::string notice = "dvcfg needs a terminal of at least 80 x 25 (this one is 79 x 25)";
-  ASSERT_TRUE(t.WaitForRowContains(1, notice, 10s)) << t.ScreenDump();
+  ASSERT_TRUE(t.WaitForRowContains(2, "(this one is 79 x 25).", 10s)) << t.ScreenDump();
   ASSERT_TRUE(t.WaitQuiet(200ms, 10s));
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << t.ScreenDump();
+  for (int row = 4; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << t.ScreenDump();
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 79; ++col) ASSERT_EQ(t.CellBg(col, row), 0) << col << "," << row << t.ScreenDump();
+    for (int col = 1; col <= 79; ++col)
+      ASSERT_EQ(t.CellBg(col, row), VgaOf(0)) << col << "," << row << t.ScreenDump();
 
   t.Resize(80, 25);
   ASSERT_TRUE(t.WaitForText("Log-File", 10s)) << t.ScreenDump();

@@ -174,9 +174,9 @@ PageModel WithSavePrompt(PageModel under) {
     for (int col = 1; col <= 80; ++col) {
       const PageModel::Cell& want = page.At(col, row);
       const char32_t glyph = GlyphOf437(want.ch);
-      const int fg = AnsiOf(want.attr & 15), bg = AnsiOf(want.attr >> 4);
+      const int fg = VgaOf(want.attr & 15), bg = VgaOf(want.attr >> 4);
       const char32_t got = t.CellChar(col, row);
-      if (got != glyph) report(col, row, "'" + Utf8(got) + "', want '" + Utf8(glyph) + "'");
+      if (got != glyph) report(col, row, std::string("'").append(Utf8(got)) + "', want '" + Utf8(glyph) + "'");
       if (glyph != U' ' && t.CellFg(col, row) != fg)
         report(col, row, "fg " + std::to_string(t.CellFg(col, row)) + ", want " + std::to_string(fg));
       if (t.CellBg(col, row) != bg)
@@ -203,10 +203,10 @@ PageModel WithSavePrompt(PageModel under) {
       const char32_t got = t.CellChar(col, row);
       std::string what;
       if (got != want) what += " '" + Utf8(got) + "', want '" + Utf8(want) + "'";
-      if (want != U' ' && t.CellFg(col, row) != AnsiOf(span.fg))
-        what += " fg " + std::to_string(t.CellFg(col, row)) + ", want " + std::to_string(AnsiOf(span.fg));
-      if (t.CellBg(col, row) != AnsiOf(span.bg))
-        what += " bg " + std::to_string(t.CellBg(col, row)) + ", want " + std::to_string(AnsiOf(span.bg));
+      if (want != U' ' && t.CellFg(col, row) != VgaOf(span.fg))
+        what += " fg " + std::to_string(t.CellFg(col, row)) + ", want " + std::to_string(VgaOf(span.fg));
+      if (t.CellBg(col, row) != VgaOf(span.bg))
+        what += " bg " + std::to_string(t.CellBg(col, row)) + ", want " + std::to_string(VgaOf(span.bg));
       if (!what.empty() && ++count <= 8) out << "(" << col << "," << row << "):" << what << "\n";
       ++col;
     }

@@ -57,7 +57,7 @@ class Settings : public ::testing::Test {
     ExpectValue(item, typed, width);
   }
 
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
 };
 

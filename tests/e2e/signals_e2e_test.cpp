@@ -63,7 +63,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndWritesNothing) {
   struct rlimit noCore {0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
 
-  TempDir bbs;
+  TempBbs bbs;
   std::string cfg = DefaultConfig();
   cfg[3340] = 7;  // days back, to tell this file from a new one
   WriteFile(bbs.File("DV.CFG"), cfg);
@@ -119,7 +119,7 @@ class StalledOutput : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(StalledOutput, AskedToEndEndsAtOnce) {
   const Ending& e = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   const int side = OpenProgramSide(t.Pid());
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledOutput,
 // it): the signal does not end the program, which goes on as if nothing
 // had come.
 TEST(IgnoredSignal, StaysIgnored) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/sh", "-c", "trap '' USR1; exec \"$0\"", kBinary}, bbs.Path())) << t.Error();
   ASSERT_TRUE(WaitForTitle(t));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,9 +87,25 @@ std::optional<size_t> HighByte(std::string_view raw) {
 // Size
 
 
-std::string Notice(int cols, int rows) {
-  return "dvcfg needs a terminal of at least 80 x 25 (this one is " + std::to_string(cols) + " x " +
-         std::to_string(rows) + ")";
+// The notice's three rows on a terminal that is too small, each cut to its
+// width; the last asks "Save Config ? [Y/N]" once Esc was pressed with a
+// configuration loaded.
+std::vector<std::string> Notice(int cols, int rows, bool asking = false) {
+  std::vector<std::string> lines = {"dvcfg needs a terminal of at least 80 x 24",
+                                    "(this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ").",
+                                    asking ? kSavePrompt : "Make it larger, or press Esc to leave."};
+  for (std::string& line : lines) {
+    line = line.substr(0, static_cast<size_t>(cols));
+    line.erase(line.find_last_not_of(' ') + 1);
+  }
+  return lines;
+}
+
+::testing::AssertionResult ShowsNotice(const PtyTerminal& t, bool asking = false) {
+  std::vector<std::string> want = Notice(t.Cols(), t.Rows(), asking);
+  want.resize(static_cast<size_t>(t.Rows()));
+  if (t.ScreenLines() == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not the notice" << (asking ? " asking" : "") << "\n" << t.ScreenDump();
 }
 
 struct Size {
@@ -99,26 +116,20 @@ void PrintTo(const Size& s, std::ostream* os) { *os << s.cols << " x " << s.rows
 
 class SmallTerminal : public ::testing::TestWithParam<Size> {};
 
-// Shows the size notice, acts on no key meanwhile, and repaints the page
-// once the terminal is large enough again.
+// Shows the size notice, acts on no key but Esc meanwhile, and repaints the
+// page once the terminal is large enough again.
 TEST_P(SmallTerminal, NoticeNoKeyRepaint) {
   const Size s = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, s.cols, s.rows);
-  ASSERT_TRUE(t.WaitForText(Notice(s.cols, s.rows).substr(0, std::min<size_t>(s.cols, 60)), 10s)) << t.ScreenDump();
-  ASSERT_TRUE(t.WaitQuiet(100ms, 5s));
-  // The notice is cut to the width of the terminal, and it is all there is.
-  std::string cut = Notice(s.cols, s.rows).substr(0, static_cast<size_t>(s.cols));
-  cut.erase(cut.find_last_not_of(' ') + 1);
-  EXPECT_EQ(t.RowTextTrimmed(1), cut);
-  for (int row = 2; row <= s.rows; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << t.ScreenDump();
+  EXPECT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
 
-  // Keys that would pass the title and leave the menu do nothing.
-  ASSERT_TRUE(t.SendKeys(" \r"));
-  ASSERT_TRUE(t.SendKey(Key::kEsc));
+  // Keys that would pass the title and choose in the menu do nothing.
+  ASSERT_TRUE(t.SendKeys(" \rq"));
   ASSERT_TRUE(t.WaitQuiet(300ms, 5s));
   EXPECT_FALSE(Exists(bbs.File("DV.CFG"))) << "a key passed the title screen";
+  EXPECT_TRUE(ShowsNotice(t));
 
   t.Resize(80, 25);
   ASSERT_TRUE(WaitForTitle(t));
@@ -126,23 +137,74 @@ TEST_P(SmallTerminal, NoticeNoKeyRepaint) {
   ASSERT_TRUE(TitleToMenu(t));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, ::testing::Values(Size{79, 25}, Size{80, 24}, Size{40, 10}),
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, ::testing::Values(Size{79, 25}, Size{80, 23}, Size{40, 10}),
                          [](const auto& info) {
                            return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
                          });
+
+// Esc on the notice before the configuration is loaded: the end at once,
+// nothing written, the farewell on the shell's screen.
+TEST(SmallTerminal, EscBeforeLoadingEndsAtOnce) {
+  TempBbs bbs;
+  PtyTerminal t;
+  StartProgram(t, bbs.Path(), {}, 60, 20);
+  ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
+  ASSERT_TRUE(t.SendKey(Key::kEsc));
+  const auto status = WaitForEnd(t);
+  ASSERT_TRUE(status) << t.ScreenDump();
+  EXPECT_EQ(*status, ExitStatus::Exited(0));
+  EXPECT_FALSE(Exists(bbs.File("DV.CFG")));
+  EXPECT_TRUE(TerminalRestored(t));
+  EXPECT_EQ(t.RowTextTrimmed(1), kFarewell) << t.ScreenDump();
+}
+
+// Esc on the notice once the configuration is loaded asks whether to save:
+// Esc goes back to the notice, Y saves (the file replaced by the save's new
+// one), N leaves it as it was.
+TEST(SmallTerminal, EscAfterLoadingAsksToSave) {
+  for (const char* answer : {"y", "N"}) {
+    SCOPED_TRACE(answer);
+    TempBbs bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path());
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(TitleToMenu(t));
+    struct stat loaded {};
+    ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &loaded), 0);
+    t.Resize(70, 20);
+    ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
+    ASSERT_TRUE(t.SendKey(Key::kEsc));
+    ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt, true); }));
+    ASSERT_TRUE(t.SendKey(Key::kEsc));
+    ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
+    ASSERT_TRUE(t.SendKeys("\r"));
+    ASSERT_TRUE(t.SendKey(Key::kEsc));
+    ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt, true); }));
+    ASSERT_TRUE(t.SendKeys(answer));
+    const auto status = WaitForEnd(t);
+    ASSERT_TRUE(status) << t.ScreenDump();
+    EXPECT_EQ(*status, ExitStatus::Exited(0));
+    struct stat after {};
+    ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != loaded.st_ino, *answer == 'y') << "saved or not";
+    EXPECT_EQ(ReadFile(bbs.File("DV.CFG")), DefaultConfig());
+    EXPECT_TRUE(TerminalRestored(t));
+    EXPECT_TRUE(t.ScreenContains(kFarewell)) << t.ScreenDump();
+  }
+}
 
 // The 80 x 25 page as it was, and everything beyond it blank black.
 ::testing::AssertionResult ShowsPage(const PtyTerminal& t, const std::vector<ShownCell>& page) {
   if (t.Cells() != page) return ::testing::AssertionFailure() << "the page differs\n" << t.ScreenDump();
   for (int row = 1; row <= t.Rows(); ++row)
     for (int col = row > 25 ? 1 : 81; col <= t.Cols(); ++col)
-      if (t.CellChar(col, row) != U' ' || t.CellBg(col, row) != 0)
+      if (t.CellChar(col, row) != U' ' || t.CellBg(col, row) != VgaOf(0))
         return ::testing::AssertionFailure() << "not blank black at " << col << "," << row << "\n" << t.ScreenDump();
   return ::testing::AssertionSuccess();
 }
 
 TEST(Resize, DuringAScreenRepaintsItExactly) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -153,11 +215,13 @@ TEST(Resize, DuringAScreenRepaintsItExactly) {
   t.Resize(120, 40);
   EXPECT_TRUE(Eventually(t, [&](const PtyTerminal& pt) { return ShowsPage(pt, menu); }));
 
-  // Too small: the notice, and Esc is not taken.
+  // Too small: the notice; Esc there asks to save, Esc again goes back.
   t.Resize(70, 20);
-  ASSERT_TRUE(t.WaitForRowContains(1, Notice(70, 20).substr(0, 70), 10s)) << t.ScreenDump();
+  ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
   ASSERT_TRUE(t.SendKey(Key::kEsc));
-  ASSERT_TRUE(t.WaitQuiet(300ms, 5s));
+  ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt, true); }));
+  ASSERT_TRUE(t.SendKey(Key::kEsc));
+  ASSERT_TRUE(Eventually(t, [](const PtyTerminal& pt) { return ShowsNotice(pt); }));
 
   // Back to 80 x 25: the menu exactly as it was, still waiting for its key.
   t.Resize(80, 25);
@@ -168,7 +232,7 @@ TEST(Resize, DuringAScreenRepaintsItExactly) {
 }
 
 TEST(Resize, AtTheTitleRepaintsEveryCell) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {}, 100, 30);
   ASSERT_TRUE(WaitForTitle(t));
@@ -190,7 +254,7 @@ void PrintTo(const Terminal& t, std::ostream* os) { *os << t.term; }
 class Colours : public ::testing::TestWithParam<Terminal> {};
 
 TEST_P(Colours, EveryCellOfTheTitleInItsColours) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), {{"TERM", GetParam().term}});
   ASSERT_TRUE(WaitForTitle(t));
@@ -205,8 +269,10 @@ TEST_P(Colours, EveryCellOfTheTitleInItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, Colours,
-                         ::testing::Values(Terminal{"xterm", Palette::kEight}, Terminal{"screen", Palette::kEight},
-                                           Terminal{"xterm-256color", Palette::kSixteen}),
+                         ::testing::Values(Terminal{"xterm", Palette::kVga}, Terminal{"putty", Palette::kVga},
+                                           Terminal{"screen", Palette::kEight},
+                                           Terminal{"xterm-16color", Palette::kSixteen},
+                                           Terminal{"xterm-256color", Palette::kVga}),
                          [](const auto& info) {
                            std::string name = info.param.term;
                            for (char& c : name)
@@ -229,7 +295,7 @@ class NonUtf8Locale : public ::testing::TestWithParam<Locale> {};
 
 // Draws the frames in the terminal's line drawing and sends no byte above 127.
 TEST_P(NonUtf8Locale, LineDrawingNoByteAbove127) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), GetParam().env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -253,9 +319,9 @@ TEST_P(NonUtf8Locale, LineDrawingNoByteAbove127) {
 // xterm-256color and putty-256color have a "repeat character" capability.
 INSTANTIATE_TEST_SUITE_P(
     Locales, NonUtf8Locale,
-    ::testing::Values(Locale{"LangC", {{"LANG", "C"}, {"TERM", "xterm-256color"}}, Palette::kSixteen},
+    ::testing::Values(Locale{"LangC", {{"LANG", "C"}, {"TERM", "xterm-256color"}}, Palette::kVga},
                       Locale{"LcAllC", {{"LANG", "C.UTF-8"}, {"LC_ALL", "C"}, {"TERM", "putty-256color"}},
-                             Palette::kSixteen},
+                             Palette::kVga},
                       Locale{"NoLocale", {{"LANG", std::nullopt}, {"TERM", "xterm-color"}}, Palette::kEight}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -301,7 +367,7 @@ void OpenMiscellaneous(PtyTerminal& t, const std::string& dir, const EnvOverride
 }
 
 TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {});
   for (int f = 0; f < 5; ++f) {
@@ -321,7 +387,7 @@ TEST(PageGlyphs, EveryByteShowsAsItsGlyphAndNoneAsAControl) {
 }
 
 TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   OpenMiscellaneous(t, bbs.Path(), {{"LANG", "C"}, {"TERM", "screen-256color"}});  // no repeats, as above
   // The glyphs of the terminal's line-drawing set.
@@ -357,7 +423,7 @@ TEST(PageGlyphs, WithoutUtf8EveryByteIsPrintableAsciiOrLineDrawing) {
 // and it stays in the shell after the end: the hostile bytes as glyphs there
 // too. The settings are written back first.
 TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
-  TempDir bbs;
+  TempBbs bbs;
   std::string cfg = DefaultConfig();
   const std::string path = "C:\\NO" + kHostile + "\x07\x08\r\nWHERE";
   cfg[12] = static_cast<char>(path.size());
@@ -392,7 +458,7 @@ TEST(PageGlyphs, ErrorScreenShowsTheFilesBytesAsGlyphsAndLeavesThemSo) {
 // Keys
 
 TEST(Keys, CtrlCZAndBackslashAreKeysNotSignals) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -418,12 +484,12 @@ TEST(Keys, CtrlCZAndBackslashAreKeysNotSignals) {
 int HighlightedEntry(const PtyTerminal& t) {
   int found = 0;
   for (int entry = 1; entry <= 5; ++entry)
-    if (t.CellBg(4, 3 + entry) == 0) found = found == 0 ? entry : -1;
+    if (t.CellBg(4, 3 + entry) == VgaOf(0)) found = found == 0 ? entry : -1;
   return found;
 }
 
 TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -440,7 +506,7 @@ TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
         << "want entry " << s.entry << "\n" << t.ScreenDump();
   }
   // Several sequences in one read.
-  ASSERT_TRUE(t.SendKeys("\x1bOB\x1bOB"));
+  ASSERT_TRUE(t.SendKeys("\x1b[B\x1b[B"));
   ASSERT_TRUE(t.WaitFor([](const PtyTerminal& pt) { return HighlightedEntry(pt) == 3; })) << t.ScreenDump();
   ASSERT_TRUE(t.WaitQuiet(200ms, 5s));
   EXPECT_FALSE(t.ScreenContains(kSavePrompt)) << "an Esc was seen in a cursor key";
@@ -448,7 +514,7 @@ TEST(Keys, CursorKeySequencesAreNeverSplitIntoEscAndLetters) {
 }
 
 TEST(Keys, ALoneEscIsTakenAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -476,7 +542,7 @@ class TypedText : public ::testing::TestWithParam<Typing> {};
 
 TEST_P(TypedText, ArrivesInTheFieldAsCodePage437) {
   const Typing& p = GetParam();
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path(), p.env);
   ASSERT_TRUE(WaitForTitle(t));
@@ -523,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Signals and the end of the terminal
 
 TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   const int side = OpenProgramSide(t.Pid());
@@ -547,7 +613,7 @@ TEST(OrdinaryEnd, GivesTheModesBackAndDrainsPendingInput) {
 }
 
 TEST(OrdinaryEnd, SurvivesBeingStoppedAndContinued) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -583,7 +649,7 @@ double CpuSeconds(pid_t pid) {
 }
 
 TEST(Waiting, ForAKeyBurnsNoCpu) {
-  TempDir bbs;
+  TempBbs bbs;
   PtyTerminal t;
   StartProgram(t, bbs.Path());
   ASSERT_TRUE(WaitForTitle(t));
@@ -616,7 +682,7 @@ void PrintTo(const HangUp& h, std::ostream* os) { *os << h.name; }
 class TerminalHangUp : public ::testing::TestWithParam<HangUp> {};
 
 TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
-  TempDir bbs;
+  TempBbs bbs;
   struct rusage before {};
   getrusage(RUSAGE_CHILDREN, &before);
 
@@ -689,9 +755,84 @@ TEST_P(TerminalHangUp, EndsTheProgramAtOnce) {
   EXPECT_FALSE(Exists(bbs.File("DV.CFG")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalHangUp,
+INSTANTIATE_TEST_SUITE_P(Leaders, TerminalHangUp,
                          ::testing::Values(HangUp{"SessionLeader", true}, HangUp{"ChildOfTheShell", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// NO_COLOR set and not empty: the monochrome look on a terminal of 256
+// colours; set but empty, the colours.
+TEST(NoColour, GivesTheMonochromeLook) {
+  for (const char* value : {"1", ""}) {
+    SCOPED_TRACE(std::string("NO_COLOR='") + value + "'");
+    TempBbs bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"NO_COLOR", value}});
+    ASSERT_TRUE(WaitForTitle(t));
+    const bool mono = *value != '\0';
+    // The desktop (black on light grey) and the title box (on blue).
+    EXPECT_EQ(t.Reverse(40, 5), mono) << t.ScreenDump();
+    EXPECT_EQ(t.CellBg(40, 5), mono ? kDefaultColor : VgaOf(7));
+    EXPECT_EQ(t.CellFg(35, 11), mono ? kDefaultColor : VgaOf(14));
+    EXPECT_EQ(t.Bold(35, 11), mono) << "yellow as bold";
+    if (!mono) {
+      EXPECT_TRUE(TitleScreenShown(t));
+    }
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+  }
+}
+
+// The cursor keys put in normal mode at start; on the types of xterm and
+// mlterm the meta key sends Esc for the run, its setting kept before and
+// given back at the end; elsewhere neither is touched.
+TEST(KeyModes, CursorKeysNormalAndTheMetaKeyForTheRun) {
+  struct Row {
+    const char* term;
+    bool meta;
+  };
+  for (const Row r : {Row{"xterm-256color", true}, Row{"mlterm", true}, Row{"putty-256color", false},
+                      Row{"screen-256color", false}}) {
+    SCOPED_TRACE(r.term);
+    TempBbs bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"TERM", r.term}});
+    ASSERT_TRUE(WaitForTitle(t));
+    const std::string start = t.RawOutput();
+    EXPECT_NE(start.find("\x1b[?1l"), std::string::npos) << "cursor keys in normal mode";
+    EXPECT_EQ(start.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, r.meta);
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+    const std::string& all = t.RawOutput();
+    EXPECT_EQ(all.find("\x1b[?1036r", start.size()) != std::string::npos, r.meta) << "given back";
+    EXPECT_TRUE(TerminalRestored(t));
+  }
+}
+
+// Without an alternate screen (the Linux console, a vt220) the end clears
+// the screen and leaves the farewell on its first row, the shell's next line
+// under it.
+TEST(NoAlternateScreen, TheFarewellOnTheFirstRow) {
+  for (const char* term : {"linux", "vt220"}) {
+    SCOPED_TRACE(term);
+    TempBbs bbs;
+    PtyTerminal t;
+    StartProgram(t, bbs.Path(), {{"TERM", term}});
+    ASSERT_TRUE(WaitForTitle(t));
+    ASSERT_TRUE(TitleToMenu(t));
+    ASSERT_TRUE(LeaveWithoutSaving(t));
+    ReadToClose(t);
+    EXPECT_FALSE(t.AltScreen());
+    EXPECT_EQ(t.RowTextTrimmed(1), kFarewell) << t.ScreenDump();
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(t.RowTextTrimmed(row), "") << row << t.ScreenDump();
+    EXPECT_EQ(t.CursorPos().row, 2);
+  }
+}
 
 }  // namespace
 }  // namespace e2e

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "harness.h"
 #include "matrix_expect.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/page/console.h"
 #include "platform/page/text_page.h"
 #include "pty_terminal.h"
 #include "screens_e2e_support.h"
@@ -44,6 +46,7 @@ struct Combination {
   Emulator emulator;
   std::string term;
   bool utf8;
+  int rows = 25;  // 24: the default size of xterm, PuTTY and VTE
 };
 
 // A key as the terminal's keyboard sends it, and as the page's keyboard
@@ -61,8 +64,8 @@ Step Typed(const char* name, char c) {
   return {name, [c](PtyTerminal& t) { return t.SendKeys(std::string(1, c)); }, platform::keys::Char(c)};
 }
 
-// The fixed session. Menu: 1 Miscellaneous, 2 Lists Filenames, 3 Lists
-// Management.
+// The fixed session, through every screen. Menu: 1 Miscellaneous, 2 Lists
+// Filenames, 3 Lists Management, 4 View Designs.
 std::vector<Step> FixedSession() {
   namespace k = platform::keys;
   return {Typed("title key", ' '),
@@ -78,13 +81,20 @@ std::vector<Step> FixedSession() {
           Typed("Space: tag", ' '),
           Special("Esc", Key::kEsc, k::Esc),
           Special("Esc", Key::kEsc, k::Esc),
+          Special("Down", Key::kDown, k::Down),
+          Special("Enter: View Designs", Key::kEnter, k::Enter),
+          Special("Enter: AREA.CFG, its last line on row 25", Key::kEnter, k::Enter),
+          Typed("Space: back", ' '),
+          Special("Home", Key::kHome, k::Home),
+          Special("Enter: Miscellaneous", Key::kEnter, k::Enter),
+          Special("Esc", Key::kEsc, k::Esc),
           Special("Esc: save prompt", Key::kEsc, k::Esc),
           Typed("N", 'n')};
 }
 
 // The BBS directory: a DV.CFG that names the Remote-Access directory and
-// some list files, and a FILES.RA of 25 areas (three pages).
-void MakeBbs(const TempDir& bbs) {
+// some list files, a FILES.RA of 25 areas (three pages), and an AREA.CFG.
+void MakeBbs(const TempBbs& bbs) {
   std::string cfg = DefaultConfig();
   mkdir(bbs.File("RA").c_str(), 0777);
   cfg::PutString(cfg, cfg::kRaPath, DosPath(bbs.File("RA")));
@@ -94,6 +104,10 @@ void MakeBbs(const TempDir& bbs) {
   std::vector<std::string> names;
   for (int i = 1; i <= 25; ++i) names.push_back("Area " + std::to_string(i) + " Uploads");
   WriteFilesRa(bbs.File("RA/FILES.RA"), names, RaLayout::k1xx);
+  // A design long enough to scroll the preview up to its prompt on row 25.
+  std::string design;
+  for (int i = 1; i <= 30; ++i) design += "Line " + std::to_string(i) + ": %N  %#\n";
+  WriteFile(bbs.File("AREA.CFG"), design);
 }
 
 // The pages the program shows, run in memory on the same files: the first
@@ -101,6 +115,7 @@ void MakeBbs(const TempDir& bbs) {
 // it leaves after its end.
 struct Expectation {
   std::vector<platform::TextPageBytes> pages;
+  std::vector<int> cursorRows;  // the console cursor's row (from 0) with each page
   std::vector<std::string> leftLines;
 };
 
@@ -114,6 +129,7 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
     if (n < steps.size()) {
       EXPECT_TRUE(r.scriptRanOut) << "the session ended early, after " << n << " keys";
       e.pages.push_back(testing_support::Headless().Presented());
+      e.cursorRows.push_back(platform::Console.y);
       keys.push_back(steps[n].key);
     } else {
       EXPECT_EQ(r.exitCode, 0);
@@ -132,20 +148,23 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
 // Waits until the terminal shows the page, giving up once nothing has come
 // for `quiet` (the program waits for its next key) or at the bound; then the
 // cells that differ.
-::testing::AssertionResult AwaitPage(PtyTerminal& t, const platform::TextPageBytes& page, const Look& look,
-                                     const std::string& step, milliseconds quiet) {
+// On 24 rows the view shows page rows 2 to 25 while the console cursor is
+// on row 25, else rows 1 to 24.
+::testing::AssertionResult AwaitPage(PtyTerminal& t, const platform::TextPageBytes& page, int cursorRow,
+                                     const Look& look, const std::string& step, milliseconds quiet) {
+  const int top = t.Rows() < platform::kRows && cursorRow == platform::kRows - 1 ? 1 : 0;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   auto lastOutput = Clock::now();
-  std::vector<std::string> diff = Differences(t, page, look);
+  std::vector<std::string> diff = Differences(t, page, look, top);
   while (!diff.empty() && Clock::now() < deadline && Clock::now() - lastOutput < quiet) {
     if (t.Pump(milliseconds(20)) > 0) {
       lastOutput = Clock::now();
-      diff = Differences(t, page, look);
+      diff = Differences(t, page, look, top);
     }
   }
   if (diff.empty()) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();
-  failure << "after " << step << ": " << diff.size() << " of 2000 cells differ\n";
+  failure << "after " << step << ": " << diff.size() << " cells differ (view from page row " << top + 1 << ")\n";
   for (std::size_t i = 0; i < diff.size() && i < 16; ++i) failure << "  " << diff[i] << "\n";
   if (diff.size() > 16) failure << "  ...\n";
   return failure << t.ScreenDump();
@@ -188,7 +207,7 @@ Expectation Expect(const std::string& dir, const std::vector<Step>& steps, bool 
 // How the program is started under the emulator, and how its end is seen.
 class Emulated {
  public:
-  Emulated(const Combination& c, const TempDir& bbs) : c_(c), bbs_(bbs) {}
+  Emulated(const Combination& c, const TempBbs& bbs) : c_(c), bbs_(bbs) {}
   ~Emulated() {
     // The multiplexer's server lives in a session of its own; end it.
     if (c_.emulator == Emulator::kTmux) RunCaptured({"/usr/bin/tmux", "-S", bbs_.File("tmux.sock"), "kill-server"}, "/");
@@ -198,7 +217,7 @@ class Emulated {
   bool Start(PtyTerminal& t) {
     const std::string locale = c_.utf8 ? "C.UTF-8" : "C";
     if (c_.emulator == Emulator::kLibvterm)
-      return t.Start({kBinary}, bbs_.Path(), {{"TERM", c_.term}, {"LANG", locale}});
+      return t.Start({kBinary}, bbs_.Path(), {{"TERM", c_.term}, {"LANG", locale}}, 80, c_.rows);
     // Inside a multiplexer the program runs from a script, which then keeps
     // the window open, unchanged, for the text left after the end. The
     // multiplexer's server outlives a test that is killed; the bounds end
@@ -213,14 +232,14 @@ class Emulated {
       WriteFile(bbs_.File("tmux.conf"), "set -g status off\nset -s escape-time 0\n");
       return t.Start({"/usr/bin/tmux", "-S", bbs_.File("tmux.sock"), "-f", bbs_.File("tmux.conf"), "new-session",
                       "/bin/sh " + bbs_.File("run.sh")},
-                     bbs_.Path());
+                     bbs_.Path(), {}, 80, c_.rows);
     }
     WriteFile(bbs_.File("screenrc"), "startup_message off\n");
     mkdir(bbs_.File("screens").c_str(), 0700);
     setenv("SCREENDIR", bbs_.File("screens").c_str(), 1);  // for the quit at the end
     return t.Start({"/usr/bin/screen", "-U", "-c", bbs_.File("screenrc"), "-S", "matrix", "/bin/sh",
                     bbs_.File("run.sh")},
-                   bbs_.Path(), {{"SCREENDIR", bbs_.File("screens")}, {"SYSSCREENRC", "/dev/null"}});
+                   bbs_.Path(), {{"SCREENDIR", bbs_.File("screens")}, {"SYSSCREENRC", "/dev/null"}}, 80, c_.rows);
   }
 
   // The program's exit status once it has ended.
@@ -246,32 +265,39 @@ class Emulated {
 
  private:
   const Combination c_;
-  const TempDir& bbs_;
+  const TempBbs& bbs_;
 };
 
 void RunSession(const Combination& c) {
-  TempDir bbs;
+  TempBbs bbs;
   MakeBbs(bbs);
   const std::vector<Step> steps = FixedSession();
   const Expectation expected = Expect(bbs.Path(), steps, c.utf8);
   ASSERT_EQ(expected.pages.size(), steps.size());
+  // The preview's prompt on row 25, where a terminal of 24 rows moves its view.
+  ASSERT_NE(std::count(expected.cursorRows.begin(), expected.cursorRows.end(), platform::kRows - 1), 0);
   const Look look{DepthOf(c.term), c.utf8 ? Glyphs::kUnicode : Glyphs::kLineDrawing};
 
   PtyTerminal t;
   Emulated session(c, bbs);
   ASSERT_TRUE(session.Start(t)) << t.Error();
   // The first screen may wait for the multiplexer to start.
-  EXPECT_TRUE(AwaitPage(t, expected.pages[0], look, "the start", std::chrono::seconds(5)));
+  EXPECT_TRUE(AwaitPage(t, expected.pages[0], expected.cursorRows[0], look, "the start", std::chrono::seconds(5)));
   for (std::size_t i = 0; i < steps.size(); ++i) {
     ASSERT_TRUE(steps[i].press(t)) << "key " << steps[i].name << ": " << t.Error();
     if (i + 1 == steps.size()) break;
-    EXPECT_TRUE(AwaitPage(t, expected.pages[i + 1], look, "key " + std::to_string(i + 1) + " (" + steps[i].name + ")",
-                          std::chrono::seconds(1)));
+    EXPECT_TRUE(AwaitPage(t, expected.pages[i + 1], expected.cursorRows[i + 1], look,
+                          "key " + std::to_string(i + 1) + " (" + steps[i].name + ")", std::chrono::seconds(1)));
   }
   const std::optional<int> status = session.AwaitExit(t);
   ASSERT_TRUE(status) << "the program did not end after N\n" << t.ScreenDump();
   EXPECT_EQ(*status, 0);
-  EXPECT_TRUE(AwaitLeft(t, expected.leftLines, 25));
+  EXPECT_TRUE(AwaitLeft(t, expected.leftLines, c.rows));
+  // GNU screen shows no alternate screen by default, as mosh and the Linux
+  // console: the end clears it and leaves the text at its top, the PC's way.
+  if (c.emulator == Emulator::kScreen && !expected.leftLines.empty()) {
+    EXPECT_EQ(t.RowTextTrimmed(1), expected.leftLines.front()) << t.ScreenDump();
+  }
 }
 
 class MatrixCase : public ::testing::Test {
@@ -291,8 +317,10 @@ constexpr TermName kTerms[] = {
     {"xterm-256color", "xterm256"}, {"xterm", "xterm"},   {"tmux-256color", "tmux256"},
     {"screen-256color", "screen256"}, {"screen", "screen"}, {"putty-256color", "putty256"},
     {"rxvt-unicode-256color", "rxvt256"}, {"linux", "linux"}, {"vt100", "vt100"},
-    {"vt220", "vt220"},           {"xterm-color", "xtermcolor"},
+    {"vt220", "vt220"},           {"xterm-color", "xtermcolor"}, {"putty", "putty"},
+    {"mlterm", "mlterm"},
 };
+constexpr TermName kTerms24[] = {{"xterm-256color", "xterm256"}, {"xterm", "xterm"}, {"putty", "putty"}};
 
 // One test per combination, named emulator_term_locale, so that CTest runs
 // them side by side.
@@ -307,6 +335,14 @@ void RegisterMatrix() {
         ::testing::RegisterTest("Matrix", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                                 [c]() -> ::testing::Test* { return new MatrixCase(c); });
       }
+  // 80 x 24, the default size of the emulators that set these types.
+  for (const auto& [emulator, emulatorName] : emulators)
+    for (const TermName& term : kTerms24) {
+      const std::string name = std::string(emulatorName) + "_" + term.shortName + "_24rows";
+      const Combination c{emulator, term.term, true, 24};
+      ::testing::RegisterTest("Matrix", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                              [c]() -> ::testing::Test* { return new MatrixCase(c); });
+    }
 }
 
 }  // namespace

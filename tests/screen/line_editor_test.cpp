@@ -10,7 +10,6 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/page/text_page.h"
 #include "screen/draw.h"
-#include "ui/program_state.h"
 
 using platform::CellAttr;
 using platform::CellChar;
@@ -41,16 +40,15 @@ constexpr int kRow = 5;
 constexpr std::uint8_t kEditing = 0x71;  // blue on light grey
 constexpr std::uint8_t kAfter = 0x17;    // light grey on blue
 
-class LineEditor : public ::testing::Test {
+class LineEditor : public testing_support::ToolkitTest {
  protected:
   void SetUp() override {
-    ui::ResetProgramState();
-    screen::InitScreen();
+    ToolkitTest::SetUp();
     platform::InstallBackend(&backend_);
   }
   void TearDown() override {
     platform::InstallBackend(nullptr);
-    ui::ResetProgramState();
+    ToolkitTest::TearDown();
   }
 
   // Edits `initial` in a field of the width at (kColumn, kRow); returns the

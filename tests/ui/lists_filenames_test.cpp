@@ -29,22 +29,12 @@ constexpr std::uint8_t kFrame = 0x19;      // light blue on blue
 constexpr std::uint8_t kName = 0x17;
 constexpr std::uint8_t kEditing = 0x71;
 
-// Runs the screen alone on a new configuration that `setup` may change; the
-// script usually ends while the screen waits, leaving its picture on the page.
-RunResult RunScreen(const std::vector<KeyEvent>& script, const std::function<void()>& setup = {}) {
-  return RunHeadless(script, [&] {
-    screen::InitScreen();
-    config::SetDefaultConfig();
-    if (setup) setup();
-    ui::EditListsFilenames();
-  });
-}
 
 std::vector<KeyEvent> Downs(int n) { return std::vector<KeyEvent>(static_cast<std::size_t>(n), keys::Down); }
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 TEST(ListsFilenames, OpeningShowsBoxNumbersFramesNamesAndHelp) {
-  const RunResult r = RunScreen({}, [] {
+  const RunResult r = RunScreen(ui::EditListsFilenames, {}, [] {
     config::ConfigRecord.ListFile(1).Assign("C:\\LISTS\\ALLFILES.TXT");
     config::ConfigRecord.ListFile(10).Assign(std::string(60, 'N'));
   });
@@ -109,14 +99,14 @@ TEST(ListsFilenames, EditedNamesLandInTheirBytesOfTheSavedFile) {
 TEST(ListsFilenames, EditingInPlaceThenTheChooserStartsOnThatList) {
   using namespace keys;
   // The script ends while the editor waits in list 4's field.
-  ASSERT_TRUE(RunScreen(Seq({Downs(3), {Enter}, Text("NEW")})).scriptRanOut);
+  ASSERT_TRUE(RunScreen(ui::EditListsFilenames, Seq({Downs(3), {Enter}, Text("NEW")})).scriptRanOut);
   EXPECT_EQ(PageText(9, 10, 4), "NEW\xB0");
   EXPECT_EQ(CellAttr(9, 10), kEditing);
   EXPECT_EQ(CellAttr(68, 10), kEditing);
   EXPECT_EQ(CellChar(69, 10), ']');
   EXPECT_EQ(CellAttr(69, 10), kFrame);
 
-  ASSERT_TRUE(RunScreen(Seq({Downs(3), {Enter}, Text("NEW"), {Enter}})).scriptRanOut);
+  ASSERT_TRUE(RunScreen(ui::EditListsFilenames, Seq({Downs(3), {Enter}, Text("NEW"), {Enter}})).scriptRanOut);
   EXPECT_EQ(config::ConfigRecord.ListFile(4).View(), "NEW");
   EXPECT_EQ(PageText(8, 10, 62), "[NEW" + Blanks(57) + "]");
   EXPECT_EQ(CellAttr(9, 10), kName);
@@ -126,7 +116,7 @@ TEST(ListsFilenames, EditingInPlaceThenTheChooserStartsOnThatList) {
 
 TEST(ListsFilenames, EscInTheEditorKeepsTheName) {
   using namespace keys;
-  ASSERT_TRUE(RunScreen(Seq({Downs(3), {Enter}, Text("other"), {Esc}}),
+  ASSERT_TRUE(RunScreen(ui::EditListsFilenames, Seq({Downs(3), {Enter}, Text("other"), {Esc}}),
                         [] { config::ConfigRecord.ListFile(4).Assign("OLD.TXT"); })
                   .scriptRanOut);
   EXPECT_EQ(config::ConfigRecord.ListFile(4).View(), "OLD.TXT");
@@ -136,7 +126,7 @@ TEST(ListsFilenames, EscInTheEditorKeepsTheName) {
 
 TEST(ListsFilenames, ShorteningANameLeavesNoTraceOnScreen) {
   using namespace keys;
-  ASSERT_TRUE(RunScreen(Seq({Downs(3), {Enter}, Text("SHORT.TXT"), {Enter}}),
+  ASSERT_TRUE(RunScreen(ui::EditListsFilenames, Seq({Downs(3), {Enter}, Text("SHORT.TXT"), {Enter}}),
                         [] { config::ConfigRecord.ListFile(4).Assign(std::string(50, 'A')); })
                   .scriptRanOut);
   EXPECT_EQ(PageText(8, 10, 62), "[SHORT.TXT" + Blanks(51) + "]");
@@ -145,21 +135,32 @@ TEST(ListsFilenames, ShorteningANameLeavesNoTraceOnScreen) {
   EXPECT_EQ(config::ConfigRecord.ListFile(4).At(10), 'A');
 }
 
-TEST(ListsFilenames, DamagedLengthByteIsShownToTheCapacityAndKeptUnlessEdited) {
+// A damaged length byte (200 in a field of 60) shows as the 60 characters
+// and, once the field has been entered and left, is stored as them.
+TEST(ListsFilenames, DamagedLengthByteIsShownAndStoredCutToTheCapacity) {
   using namespace keys;
   auto damage = [] {
     config::CountedString<60>& name = config::ConfigRecord.ListFile(2);
     name.length = 200;
     std::memset(name.chars, 'D', 60);
   };
-  ASSERT_TRUE(RunScreen({}, damage).scriptRanOut);
+  ASSERT_TRUE(RunScreen(ui::EditListsFilenames, {}, damage).scriptRanOut);
   EXPECT_EQ(PageText(8, 8, 63), "[" + std::string(60, 'D') + "] ");
+  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 200) << "only looking changes nothing";
 
-  ASSERT_TRUE(RunScreen({Down, Enter, Enter}, damage).scriptRanOut);
-  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 200) << "left as it was, the name keeps its bytes";
-
-  ASSERT_TRUE(RunScreen({Down, Enter, End, Backspace, Enter}, damage).scriptRanOut);
-  EXPECT_EQ(config::ConfigRecord.ListFile(2).length, 59);
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> keys;
+    std::uint8_t length;
+  };
+  for (const Case& c : {Case{"Enter at once", {Down, Enter, Enter}, 60},
+                        Case{"Esc after typing", {Down, Enter, Char('x'), Esc}, 60},
+                        Case{"a character taken off", {Down, Enter, End, Backspace, Enter}, 59}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(RunScreen(ui::EditListsFilenames, c.keys, damage).scriptRanOut);
+    EXPECT_EQ(config::ConfigRecord.ListFile(2).length, c.length);
+    EXPECT_EQ(config::ConfigRecord.ListFile(2).View(), std::string(c.length, 'D'));
+  }
 }
 
 }  // namespace

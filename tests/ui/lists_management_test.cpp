@@ -58,22 +58,23 @@ struct Bbs {
   void WriteAreas(RaLayout layout, const std::vector<std::string>& names) {
     WriteFileBytes(ra + "/FILES.RA", FilesRa(layout, names));
   }
-  // The state the screen finds when the menu calls it.
-  void Prepare(const config::Real48& version = config::kReal2_0) const {
+  // The start-up directory and the settings that lead to this BBS's areas.
+  void Configure(const config::Real48& version = config::kReal2_0) const {
     platform::StartupDirectory.Take(bbs.Path());
-    screen::InitScreen();
-    config::SetDefaultConfig();
     ConfigRecord.RaPath.Assign(DosPath(ra));
     ConfigRecord.RaVersion = version;
+  }
+  // The state the screen finds when the menu calls it.
+  void Prepare(const config::Real48& version = config::kReal2_0) const {
+    screen::InitScreen();
+    config::SetDefaultConfig();
+    Configure(version);
   }
   // Runs the screen until the keys run out (the page then shows where the
   // screen waits) or it returns.
   RunResult Run(const std::vector<platform::KeyEvent>& script,
                 const config::Real48& version = config::kReal2_0) const {
-    return RunHeadless(script, [&] {
-      Prepare(version);
-      ui::ManageLists();
-    });
+    return RunScreen(ui::ManageLists, script, [&] { Configure(version); });
   }
 };
 
@@ -96,7 +97,7 @@ TEST(ListsManagement, ChooserShowsNumbersAndFileNamesWithList1Highlighted) {
   EXPECT_EQ(CellAttr(46, 17), 8) << "shadow";
   EXPECT_EQ(PageText(28, 6, 16), "1  ALLFILES.TXT ");
   EXPECT_EQ(PageText(28, 7, 16), "2  PLAIN.TXT    ");
-  EXPECT_EQ(PageText(28, 8, 16), "3" + Spaces(15)) << "an empty name leaves the row blank";
+  EXPECT_EQ(PageText(28, 8, 16), std::string("3").append(Spaces(15))) << "an empty name leaves the row blank";
   EXPECT_EQ(PageText(28, 9, 19), "4  A-NAME-OF-16.TXT") << "runs over the frame";
   EXPECT_EQ(PageText(28, 15, 10), "10 TEN.LST");
   EXPECT_EQ(CellAttr(28, 6), kChooserHighlight);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -28,16 +29,6 @@ constexpr std::uint8_t kHighlight = 0x09;  // light blue on black
 constexpr std::uint8_t kValue = 0x17;      // light grey on blue
 constexpr std::uint8_t kEditing = 0x71;    // blue on light grey
 
-// Runs the screen alone on a new configuration that `setup` may change; the
-// script usually ends while the screen waits, leaving its picture on the page.
-RunResult RunScreen(const std::vector<KeyEvent>& script, const std::function<void()>& setup = {}) {
-  return RunHeadless(script, [&] {
-    screen::InitScreen();
-    config::SetDefaultConfig();
-    if (setup) setup();
-    ui::EditMiscSettings();
-  });
-}
 
 // The keys that put the highlight on item k from item 1 and press ENTER.
 std::vector<KeyEvent> Choose(int fromItem, int item) {
@@ -51,7 +42,7 @@ std::vector<KeyEvent> Choose(int fromItem, int item) {
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 TEST(MiscSettings, OpeningShowsTheBoxRowsValuesListAndHelp) {
-  const RunResult r = RunScreen({});
+  const RunResult r = RunScreen(ui::EditMiscSettings, {});
   ASSERT_TRUE(r.scriptRanOut);
 
   EXPECT_EQ(CellChar(4, 5), 218);
@@ -148,7 +139,7 @@ TEST(MiscSettings, TextFieldsEditAtTheirRowsWithTheirHelp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     // The script ends while the field waits for its first key.
-    ASSERT_TRUE(RunScreen(Choose(1, c.item)).scriptRanOut);
+    ASSERT_TRUE(RunScreen(ui::EditMiscSettings, Choose(1, c.item)).scriptRanOut);
     const int row = c.item + 5;
     const int width = c.item == 4 ? 2 : 55;
     EXPECT_EQ(CellAttr(17, row), kEditing);
@@ -163,7 +154,8 @@ TEST(MiscSettings, TextFieldsEditAtTheirRowsWithTheirHelp) {
 
 TEST(MiscSettings, EscInAFieldGivesBackTheOldValueAndReturnsToTheList) {
   using namespace keys;
-  const RunResult r = RunScreen(Seq({Choose(1, 5), Text("xyz"), {Esc}, Choose(5, 4), Text("9"), {Esc}}));
+  const RunResult r =
+      RunScreen(ui::EditMiscSettings, Seq({Choose(1, 5), Text("xyz"), {Esc}, Choose(5, 4), Text("9"), {Esc}}));
   ASSERT_TRUE(r.scriptRanOut);
   EXPECT_EQ(config::ConfigRecord.MissingText.View(), " -=[ This File Can Be ReQuested From The SysOp ! =- ");
   EXPECT_EQ(config::ConfigRecord.DaysBack.Get(), 30);
@@ -195,7 +187,7 @@ TEST(MiscSettings, DaysBackIsEditedAsDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult r = RunScreen(Seq({Choose(1, 4), c.keys}),
+    const RunResult r = RunScreen(ui::EditMiscSettings, Seq({Choose(1, 4), c.keys}),
                                   [&] { config::ConfigRecord.DaysBack.Set(c.initial); });
     ASSERT_TRUE(r.scriptRanOut);
     EXPECT_EQ(config::ConfigRecord.DaysBack.Get(), c.expected);
@@ -227,7 +219,8 @@ TEST(MiscSettings, StatisticsStepsAndCountsDamagedValuesUpToZero) {
     std::vector<KeyEvent> script = Choose(1, 6);
     script.pop_back();
     script.insert(script.end(), static_cast<std::size_t>(c.enters), keys::Enter);
-    const RunResult r = RunScreen(script, [&] { config::ConfigRecord.StatisticsMode.Set(c.initial); });
+    const RunResult r =
+        RunScreen(ui::EditMiscSettings, script, [&] { config::ConfigRecord.StatisticsMode.Set(c.initial); });
     ASSERT_TRUE(r.scriptRanOut);
     EXPECT_EQ(config::ConfigRecord.StatisticsMode.Get(), c.expected);
     EXPECT_EQ(PageText(17, 11, 10), c.shown);
@@ -257,7 +250,7 @@ TEST(MiscSettings, RaVersionSwitchesBetweenOneAndTwo) {
     std::vector<KeyEvent> script = Choose(1, 7);
     script.pop_back();
     script.insert(script.end(), static_cast<std::size_t>(c.enters), keys::Enter);
-    const RunResult r = RunScreen(script, [&] { config::ConfigRecord.RaVersion = c.initial; });
+    const RunResult r = RunScreen(ui::EditMiscSettings, script, [&] { config::ConfigRecord.RaVersion = c.initial; });
     ASSERT_TRUE(r.scriptRanOut);
     EXPECT_EQ(config::ConfigRecord.RaVersion, c.expected);
     EXPECT_EQ(PageText(17, 12, 10), c.shown);
@@ -266,7 +259,7 @@ TEST(MiscSettings, RaVersionSwitchesBetweenOneAndTwo) {
 
 TEST(MiscSettings, ShorterTextLeavesBlanksToTheFieldWidth) {
   using namespace keys;
-  ASSERT_TRUE(RunScreen(Seq({Choose(1, 5), Text("gone"), {Enter}})).scriptRanOut);
+  ASSERT_TRUE(RunScreen(ui::EditMiscSettings, Seq({Choose(1, 5), Text("gone"), {Enter}})).scriptRanOut);
   EXPECT_EQ(PageText(16, 10, 57), "[gone" + Blanks(51) + "]");
   EXPECT_EQ(CellAttr(17, 10), kValue);
   EXPECT_EQ(CellAttr(71, 10), kValue);
@@ -297,13 +290,70 @@ TEST(MiscSettings, DamagedLengthByteIsShownToTheCapacityAndKeptUnlessEdited) {
 }
 
 TEST(MiscSettings, DamagedLengthByteShowsNoMoreThanTheCapacity) {
-  ASSERT_TRUE(RunScreen({}, [] {
+  ASSERT_TRUE(RunScreen(ui::EditMiscSettings, {}, [] {
                 config::ConfigRecord.RaPath.length = 200;
                 std::memset(config::ConfigRecord.RaPath.chars, 'A', 55);
                 config::ConfigRecord.BannerFile.length = 1;
                 config::ConfigRecord.BannerFile.chars[0] = 'B';
               }).scriptRanOut);
-  EXPECT_EQ(PageText(16, 6, 58), "[" + std::string(55, 'A') + "] ");
+  EXPECT_EQ(PageText(16, 6, 58), std::string("[").append(55, 'A').append("] "));
 }
+
+// The Miscellaneous screen edits LogFile ("DV.LOG", item 8) in place, then
+// the record is saved: the 56 bytes in DV.CFG are the field's bytes exactly
+// as an in-place edit leaves them.
+struct FieldCase {
+  const char* name;
+  std::vector<KeyEvent> keys;  // inside the field
+  std::uint8_t length;
+  std::string chars;  // the field's characters from position 1, zeros behind
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldBytes : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldBytes, AreTheInPlaceEditsBytes) {
+  const FieldCase& c = GetParam();
+  TempBbs bbs;
+  std::vector<KeyEvent> script(7, keys::Down);
+  script.push_back(keys::Enter);
+  script.insert(script.end(), c.keys.begin(), c.keys.end());
+  script.push_back(keys::Esc);  // leaves the screen
+  const RunResult r = RunHeadless(script, [] {
+    screen::InitScreen();
+    config::SetDefaultConfig();
+    ui::EditMiscSettings();
+    config::SaveConfig();
+  });
+  ASSERT_EQ(r.exitCode, kReturned) << r.report;
+  ASSERT_EQ(r.keysLeft, 0u);
+  std::vector<unsigned char> want = DefaultRecordBytes();
+  std::fill(want.begin() + 3401, want.end(), 0);
+  want[3400] = c.length;
+  std::copy(c.chars.begin(), c.chars.end(), want.begin() + 3401);
+  EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FieldBytes,
+    ::testing::Values(
+        FieldCase{"EnterAtOnce", {keys::Enter}, 6, "DV.LOG"},
+        // What was typed past the old text stays behind the restored length.
+        FieldCase{"TypeThenEsc", {keys::Char('A'), keys::Char('B'), keys::Char('C'), keys::Char('D'),
+                                   keys::Char('E'), keys::Char('F'), keys::Char('G'), keys::Char('H'), keys::Esc},
+                  6, "DV.LOGGH"},
+        FieldCase{"TypeShorterThenEsc", {keys::Char('x'), keys::Esc}, 6, "DV.LOG"},
+        // Backspace at the end shortens the text; the characters stay.
+        FieldCase{"TypeThenBackspace", {keys::Char('A'), keys::Char('B'), keys::Char('C'), keys::Char('D'),
+                                         keys::Char('E'), keys::Char('F'), keys::Char('G'), keys::Backspace,
+                                         keys::Backspace, keys::Enter},
+                  5, "ABCDEFG"},
+        // Del moves the rest left and leaves the old last character behind.
+        FieldCase{"DelAtTheStart", {keys::Home, keys::Del, keys::Enter}, 5, "V.LOGG"},
+        FieldCase{"InsertInside", {keys::Right, keys::Right, keys::Char('X'), keys::Enter}, 7, "DVX.LOG"},
+        FieldCase{"FirstKeyReplaces", {keys::Char('A'), keys::Char('B'), keys::Enter}, 2, "AB.LOG"},
+        FieldCase{"OverwriteThenEsc", {keys::Ins, keys::Char('Z'), keys::Char('Z'), keys::Esc}, 6, "DV.LOG"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

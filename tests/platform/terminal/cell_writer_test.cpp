@@ -26,9 +26,11 @@ using platform::TextPageBytes;
 
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
+// As xterm-256color's setaf and setab give them.
 std::string Sgr(int colour, bool fg) {
   if (colour < 8) return Csi((fg ? 30 : 40) + colour, 'm');
-  return Csi((fg ? 90 : 100) + colour - 8, 'm');
+  if (colour < 16) return Csi((fg ? 90 : 100) + colour - 8, 'm');
+  return std::string(fg ? "\x1b[38;5;" : "\x1b[48;5;") + std::to_string(colour) + "m";
 }
 
 TerminalCodes XtermCodes() {
@@ -51,6 +53,7 @@ TerminalCodes XtermCodes() {
   return c;
 }
 
+CellLook VgaColours(std::uint8_t attr) { return LookOf(attr, platform::Palette::kVga); }
 CellLook SixteenColours(std::uint8_t attr) { return LookOf(attr, platform::Palette::kSixteen); }
 CellLook EightColours(std::uint8_t attr) { return LookOf(attr, platform::Palette::kEight); }
 CellLook Monochrome(std::uint8_t attr) { return LookOf(attr, platform::Palette::kNone); }
@@ -110,8 +113,12 @@ struct ModelTerminal {
   }
 
   void Sgr(const std::vector<int>& params) {
-    for (int p : params) {
-      if (p == 0) {
+    for (std::size_t k = 0; k < params.size(); ++k) {
+      const int p = params[k];
+      if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+        (p == 38 ? fg : bg) = params[k + 2];
+        k += 2;
+      } else if (p == 0) {
         fg = bg = -1;
         bold = reverse = false;
       } else if (p == 1) {
@@ -266,7 +273,8 @@ struct Variant {
 };
 
 TEST(CellWriter, TheTerminalEndsUpShowingEveryPage) {
-  for (const Variant v : {Variant{"sixteen", SixteenColours, GlyphBytes::kUtf8, false},
+  for (const Variant v : {Variant{"vga", VgaColours, GlyphBytes::kUtf8, false},
+                          Variant{"sixteen", SixteenColours, GlyphBytes::kUtf8, false},
                           Variant{"eight", EightColours, GlyphBytes::kUtf8, false},
                           Variant{"mono", Monochrome, GlyphBytes::kUtf8, false},
                           Variant{"cp437 eight, last cell scrolls", EightColours, GlyphBytes::kCp437, true},
@@ -444,6 +452,80 @@ TEST(CellWriter, WholePageAndTheCellsBeyondIt) {
   for (int row = 2; row <= 25; ++row) want += "\x1b[" + std::to_string(row) + ";81H ";
   want += "\x1b[26;1H" + std::string(80, ' ') + "\x1b[?7l \x1b[?7h";
   EXPECT_EQ(out, want);
+}
+
+// What a changed cell's colours cost at each depth, from attributes not known:
+// the reset, then bold and reverse where the look has them, then the colours.
+TEST(CellWriter, ColoursAtEachDepth) {
+  struct Row {
+    const char* depth;
+    CellLook (*look)(std::uint8_t);
+    std::uint8_t attr;
+    std::string codes;
+  };
+  const Row rows[] = {
+      {"256: yellow on blue", VgaColours, 0x1E, "\x1b[38;5;227m\x1b[48;5;19m"},
+      {"256: black on light grey", VgaColours, 0x70, "\x1b[38;5;16m\x1b[48;5;248m"},
+      {"256: shadow, dark grey on black", VgaColours, 0x08, "\x1b[38;5;240m\x1b[48;5;16m"},
+      {"256: light cyan on cyan", VgaColours, 0x3B, "\x1b[38;5;87m\x1b[48;5;37m"},
+      {"16: yellow on blue", SixteenColours, 0x1E, "\x1b[93m\x1b[44m"},
+      {"16: light cyan on cyan", SixteenColours, 0x3B, "\x1b[96m\x1b[46m"},
+      {"8: yellow on blue", EightColours, 0x1E, "\x1b[1m\x1b[33m\x1b[44m"},
+      {"8: white on light blue", EightColours, 0x9F, "\x1b[1m\x1b[37m\x1b[44m"},
+      {"mono: yellow on blue", Monochrome, 0x1E, "\x1b[1m\x1b[7m"},
+      {"mono: light grey on black", Monochrome, 0x07, ""},
+  };
+  TextPageBytes blank;
+  Fill(blank, ' ', 0x07);
+  for (const Row& r : rows) {
+    TextPageBytes page = blank;
+    SetCell(page, 0, 0, 'A', r.attr);
+    CellWriter writer(XtermCodes(), r.look);
+    writer.Assume(blank);
+    std::string out;
+    writer.Update(page, false, 0, 0, out);
+    EXPECT_EQ(out, "\x1b[?25l\x1b[1;1H\x1b(B\x1b[m" + r.codes + "A") << r.depth;
+  }
+}
+
+// On a terminal of 24 rows the page shows rows 1 to 24, or 2 to 25 when the
+// view is moved down: every cell in view written where it shows, none out
+// of it, the cursor kept in view, and a move of the view writes them all
+// again.
+TEST(CellWriter, TwentyFourRowsAndTheViewMoved) {
+  std::mt19937 rng(7);
+  TextPageBytes page;
+  Fill(page, 176, 0x70);
+  Scribble(page, rng, 30);
+  for (const int top : {0, 1}) {
+    SCOPED_TRACE(top);
+    CellWriter writer(XtermCodes(), SixteenColours, GlyphBytes::kUtf8, true);
+    writer.SetTerminalSize(80, 24);
+    writer.SetTopRow(top);
+    writer.Forget();
+    ModelTerminal term(GlyphBytes::kUtf8, false);
+    std::string out;
+    writer.Update(page, true, 24, 10, out);
+    term.Feed(out);
+    EXPECT_EQ(term.row, 23) << "the cursor kept in view";
+    // The model's rows 0 to 23 hold page rows top to top + 23; its row 24
+    // is never written.
+    TextPageBytes shown = page;
+    for (int r = 0; r < 24; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        const std::size_t to = static_cast<std::size_t>(r * kColumns + c) * 2, from = to + (top ? kColumns * 2 : 0);
+        shown.bytes[to] = page.bytes[from];
+        shown.bytes[to + 1] = page.bytes[from + 1];
+      }
+    for (int c = 0; c < kColumns; ++c) SetCell(shown, 24, c, ' ', 0x07);
+    EXPECT_EQ(term.Mismatch(shown, SixteenColours), "row 24 column 0") << "row 24 is out of view";
+    std::string again;
+    writer.Update(page, true, 24, 10, again);
+    EXPECT_EQ(again, "");
+    writer.SetTopRow(1 - top);
+    writer.Update(page, true, 24, 10, again);
+    EXPECT_GT(again.size(), 24u * 80u) << "every cell again after the view moved";
+  }
 }
 
 // The PC's monochrome rules keep every highlight of the screens apart from

@@ -1,11 +1,12 @@
+// Texts, frames with shadows and fills drawn straight into the page, and the
+// toolkit's own cursor and colours.
+#include "screen/draw.h"
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
 #include "platform/page/console.h"
 #include "platform/page/text_page.h"
-#include "screen/draw.h"
-#include "screen/screen_stack.h"
-#include "ui/program_state.h"
 
 using namespace screen;
 using platform::CellAttr;
@@ -14,14 +15,7 @@ using testing_support::PageText;
 
 namespace {
 
-class ScreenPrimitives : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ui::ResetProgramState();
-    InitScreen();
-  }
-  void TearDown() override { ui::ResetProgramState(); }
-};
+class ScreenPrimitives : public testing_support::ToolkitTest {};
 
 TEST_F(ScreenPrimitives, WriteHereWrapsIntoNextRowButCapsColumnAt80) {
   SetColors(7, 1);
@@ -108,50 +102,6 @@ TEST_F(ScreenPrimitives, ClearingUsesTheColoursOfSetColors) {
   EXPECT_EQ(CellChar(40, 12), ' ');
   WriteAt(1, 1, 1, 7, "x");
   EXPECT_EQ(CellAttr(1, 1), 23);
-}
-
-TEST_F(ScreenPrimitives, NestedPushesPutBackEachPictureAndWindow) {
-  WriteAt(1, 1, 0, 7, "base");
-  PushScreen(1, 1, 80, 25);
-  WriteAt(1, 1, 0, 7, "one ");
-  platform::SetConsoleWindow(5, 5, 20, 10);
-  PushScreen(1, 1, 80, 25);
-  WriteAt(1, 1, 0, 7, "two ");
-  PushScreen(1, 1, 80, 25);
-  DrawBox(1, 1, 80, 25, 4, 12, kDoubleShadow);
-  MoveTo(33, 3);
-  EXPECT_EQ(ScreenStack.depth, 3);
-  PopScreen();
-  EXPECT_EQ(PageText(1, 1, 4), "two ");
-  EXPECT_EQ(TextCursor.column, 33) << "the text cursor is not saved";
-  PopScreen();
-  EXPECT_EQ(PageText(1, 1, 4), "one ");
-  EXPECT_EQ(platform::Console.left, 4);
-  EXPECT_EQ(platform::Console.bottom, 9);
-  EXPECT_EQ(platform::Console.x, 4) << "the console cursor goes to the window's top-left";
-  PopScreen();
-  EXPECT_EQ(PageText(1, 1, 4), "base");
-  EXPECT_EQ(platform::Console.right, 79);
-  EXPECT_EQ(ScreenStack.depth, 0);
-  PopScreen();  // an empty stack stays empty
-  EXPECT_EQ(ScreenStack.depth, 0);
-}
-
-TEST_F(ScreenPrimitives, ConsoleWrapsAtTheWindowEdgeAndScrolls) {
-  platform::SetConsoleWindow(1, 1, 80, 25);
-  SetColors(7, 0);
-  platform::ClearConsoleWindow();
-  platform::ConsoleWrite(std::string(80, 'a'));
-  EXPECT_EQ(platform::Console.y, 1) << "a full row moves the cursor to the next row";
-  EXPECT_EQ(platform::Console.x, 0);
-  for (int i = 0; i < 24; ++i) platform::ConsoleLineEnd();
-  platform::ConsoleWrite("last");
-  EXPECT_EQ(PageText(1, 25, 4), "last");
-  EXPECT_EQ(PageText(1, 1, 1), " ") << "the row of a's scrolled off the top";
-  platform::SetConsoleWindow(0, 1, 80, 25);  // invalid corners change nothing
-  EXPECT_EQ(platform::Console.y, 24);
-  platform::ConsoleGotoXY(81, 1);  // outside the window: ignored
-  EXPECT_EQ(platform::Console.x, 4);
 }
 
 }  // namespace
