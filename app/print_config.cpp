@@ -1,6 +1,9 @@
 #include "app/print_config.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -75,13 +78,24 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   return names;
 }
 
+// The current directory as the user would type it; a path too long for
+// getcwd is "this directory".
+std::string CurrentDirectoryName() {
+  std::vector<char> path(PATH_MAX + 1);
+  if (getcwd(path.data(), path.size()) == nullptr) return "this directory";
+  return platform::PrintableName(path.data());
+}
+
 }  // namespace
 
 int PrintConfig() {
   config::ConfigRecordLayout record;
   switch (ReadConfigSource(record)) {
     case ConfigSource::kMissing:
-      std::fputs("dvcfg: there is no DV.CFG in this directory; nothing to print\n", stderr);
+      std::fprintf(stderr,
+                   "dvcfg: there is no DV.CFG in %s; nothing to print (cd to the BBS directory first, or start "
+                   "dvcfg to create one there)\n",
+                   CurrentDirectoryName().c_str());
       return kNoConfig;
     case ConfigSource::kDefective: return kDefectiveConfig;
     case ConfigSource::kRead: break;

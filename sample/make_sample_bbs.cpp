@@ -1,9 +1,11 @@
-// Fills a scratch copy of the sample BBS with what only run time can know:
-// Remote-Access's FILES.RA in both record layouts, and a DV.CFG whose
-// Remote-Access directory is the scratch directory's own, as a DOS path.
+// Lays out the sample BBS in a directory (made when missing): the design
+// templates, Remote-Access's FILES.RA in both record layouts, and a DV.CFG
+// whose Remote-Access directory is the directory's own, as a DOS path.
+// Installed as dvcfg-sample.
 //
 //   make-sample-bbs DIR
 //
+// DIR/AREA.CFG, DIR/STAT.CFG  the sample designs; designs already there are kept
 // DIR/RA/FILES.RA   36 areas in the 2.xx layout (168-byte records)
 // DIR/RA1/FILES.RA  24 areas in the 1.xx layout (126-byte records)
 // DIR/DV.CFG        RaPath "C:\...\RA", RaVersion 2.0; an existing DV.CFG
@@ -21,6 +23,7 @@
 #include "config/config_file.h"
 #include "config/area_record.h"
 #include "config/config_record.h"
+#include "sample/sample_designs.h"
 
 namespace fs = std::filesystem;
 
@@ -111,29 +114,51 @@ std::string DosPathOf(const fs::path& path) {
   return dos;
 }
 
+// The designs that dir lacks; one it has already is the user's and stays.
+bool WriteDesigns(const fs::path& dir) {
+  for (const SampleDesign& design : kSampleDesigns) {
+    if (fs::exists(dir / design.name)) continue;
+    std::ofstream out(dir / design.name, std::ios::binary);
+    out.write(design.bytes.data(), static_cast<std::streamsize>(design.bytes.size()));
+    if (!out) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-sample-bbs DIR\n");
+  const std::string program = fs::path(argc > 0 ? argv[0] : "make-sample-bbs").filename().string();
+  const std::string usage = "Usage: " + program + " DIR\nLays out the sample BBS in DIR (made when missing).\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(usage.c_str(), stderr);
     return 2;
   }
   std::error_code ec;
+  fs::create_directories(argv[1], ec);
   const fs::path dir = fs::canonical(argv[1], ec);
   if (ec) {
-    std::fprintf(stderr, "make-sample-bbs: %s: %s\n", argv[1], ec.message().c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), argv[1], ec.message().c_str());
+    return 1;
+  }
+  if (!WriteDesigns(dir)) {
+    std::fprintf(stderr, "%s: cannot write the designs in %s\n", program.c_str(), dir.c_str());
     return 1;
   }
 
   if (!WriteFilesRa(dir / "RA", config::RaLayout::k2xx, kAreas2xx) ||
       !WriteFilesRa(dir / "RA1", config::RaLayout::k1xx, kAreas1xx)) {
-    std::fprintf(stderr, "make-sample-bbs: cannot write FILES.RA under %s\n", dir.c_str());
+    std::fprintf(stderr, "%s: cannot write FILES.RA under %s\n", program.c_str(), dir.c_str());
     return 1;
   }
 
   const std::string raPath = DosPathOf(dir / "RA");
   if (raPath.empty() || raPath.size() > config::ConfigRecord.RaPath.kCapacity) {
-    std::fprintf(stderr, "make-sample-bbs: %s cannot be a Remote-Access path of at most 55 characters\n",
+    std::fprintf(stderr, "%s: %s cannot be a Remote-Access path of at most 55 characters\n", program.c_str(),
                  (dir / "RA").c_str());
     return 1;
   }
@@ -162,7 +187,7 @@ int main(int argc, char** argv) {
   std::ofstream out(cfgPath, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) {
-    std::fprintf(stderr, "make-sample-bbs: cannot write %s\n", cfgPath.c_str());
+    std::fprintf(stderr, "%s: cannot write %s\n", program.c_str(), cfgPath.c_str());
     return 1;
   }
   std::printf("Remote-Access 2.xx areas: %s (set in DV.CFG)\n", raPath.c_str());

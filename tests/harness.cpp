@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "config/config_file.h"
+#include "tests/other_users.h"
 #include "platform/page/text_page.h"
 #include "screen/draw.h"
 #include "ui/lifecycle.h"
@@ -136,15 +138,67 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
-int RunAsNobody(const std::function<int()>& fn) {
+int RunAsOrdinaryUser(const std::function<int()>& fn) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    if (!test_users::BecomeOrdinaryUser()) _exit(99);
     _exit(fn());
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+namespace {
+
+std::string WholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser, const std::string& stdinPath) {
+  char outName[] = "/tmp/dvcfg-run-out-XXXXXX";
+  char errName[] = "/tmp/dvcfg-run-err-XXXXXX";
+  const int out = mkstemp(outName), err = mkstemp(errName);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(stdinPath.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (asOrdinaryUser && !test_users::BecomeOrdinaryUser()) _exit(99);
+    std::vector<char*> argv = {const_cast<char*>("dvcfg")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DVCFG_BINARY, argv.data());
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out);
+  close(err);
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = WholeFile(outName);
+  run.err = WholeFile(errName);
+  unlink(outName);
+  unlink(errName);
+  return run;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
+    if (S_ISREG(st.st_mode)) state += " " + WholeFile(e.path());
+    files[e.path().string()] = state;
+  }
+  return files;
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,29 @@ std::vector<unsigned char> DefaultRecordBytes();
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
 using test_paths::DosPath;
 
-// Runs fn in a child process under the unprivileged user "nobody" and returns
-// the child's exit status (for permission tests that root would not feel).
-int RunAsNobody(const std::function<int()>& fn);
+// What a run of the real dvcfg without a terminal gave.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+// Runs dvcfg with args in the current directory, standard input from
+// stdinPath, standard output and error into files outside it; as an ordinary
+// user (RunAsOrdinaryUser) when asked.
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser = false,
+                      const std::string& stdinPath = "/dev/null");
+// Every entry below the directory with its kind, bytes and times: what a run
+// that must touch nothing must leave exactly as it was.
+std::map<std::string, std::string> Snapshot(const std::string& dir);
+
+// Why a test of the real Remote-Access files is skipped: they are not ours to
+// ship, so only a run that is given their folder has them.
+inline constexpr const char* kNoRealFixtures =
+    "DVCFG_REAL_FIXTURES is not set: give it the folder that holds ra2-real/FILES.RA "
+    "(.ci/run gives ../shared/fixtures when that folder exists)";
+
+// Runs fn in a child process as an ordinary user ("nobody" when the tests run
+// as root, the user itself otherwise) and returns the child's exit status:
+// for permission tests that root would not feel.
+int RunAsOrdinaryUser(const std::function<int()>& fn);
 
 }  // namespace testing_support

@@ -15,17 +15,15 @@
 
 #include "config/config_record.h"
 #include "harness.h"
-#include "tests/app/cli_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using config::ConfigRecordLayout;
 using testing_support::DosPath;
-using testing_support::Printed;
+using testing_support::ProgramRun;
 using testing_support::ReadFileBytes;
-using testing_support::RunDvcfg;
-using testing_support::Slurp;
+using testing_support::RunProgram;
 using testing_support::Snapshot;
 using testing_support::TempBbs;
 using testing_support::WriteFileBytes;
@@ -82,12 +80,12 @@ TEST(ApplyRoundTrip, PrintThenApplyFromStandardInputLeavesDvCfgAsItWas) {
     r.RaVersion = version;
     WriteFileBytes("DV.CFG", WithTail(BytesOf(r), std::string("tail\0\xFF", 6)));
     const std::string text = "/tmp/dvcfg-apply-text-" + std::to_string(getpid());
-    const Printed printed = RunDvcfg({"--print"});
+    const ProgramRun printed = RunProgram({"--print"});
     ASSERT_EQ(printed.status, 0) << printed.err;
     WriteText(text, printed.out);
 
     const auto before = Snapshot(bbs.Path());
-    const Printed applied = RunDvcfg({"--apply", "-"}, text);
+    const ProgramRun applied = RunProgram({"--apply", "-"}, false, text);
     unlink(text.c_str());
     EXPECT_EQ(applied.status, 0);
     EXPECT_EQ(applied.out + applied.err, "");
@@ -102,7 +100,7 @@ TEST(ApplyPatch, OneLineChangesOneSettingKeepingTheTailAndTheMode) {
   WriteFileBytes("DV.CFG", old);
   chmod("DV.CFG", 0640);
   WriteText("patch.txt", "[Miscellaneous]\nBanner = C:\\ANSI\n");
-  const Printed p = RunDvcfg({"--apply", "patch.txt"});
+  const ProgramRun p = RunProgram({"--apply", "patch.txt"});
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.out + p.err, "");
 
@@ -120,7 +118,7 @@ TEST(ApplyPatch, OneLineChangesOneSettingKeepingTheTailAndTheMode) {
 TEST(ApplyCreate, WithoutDvCfgItIsMadeWholeFromTheDefaultsAndTheText) {
   TempBbs bbs;
   WriteText("lists.txt", "[Lists Filenames]\nList 1 = C:\\LISTS\\ALLFILES.TXT\n[Lists Management]\nList 1 Areas = 1-3\n");
-  const Printed p = RunDvcfg({"--apply", "lists.txt"});
+  const ProgramRun p = RunProgram({"--apply", "lists.txt"});
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.out + p.err, "");
   ConfigRecordLayout want = DefaultRecord();
@@ -179,8 +177,10 @@ const std::vector<Refusal> kRefusals = {
      "dvcfg: I/O error 2 (No such file or directory) reading none.txt\n"},
     {"TextIsADirectory", [] { fs::create_directory("dir.txt"); }, {"--apply", "dir.txt"}, 21,
      "dvcfg: I/O error 21 (Is a directory) reading dir.txt\n"},
-    {"NoFileName", [] {}, {"--apply"}, 2, "usage: dvcfg [--help | --version | --print | --apply FILE]\n"},
-    {"TwoFileNames", [] {}, {"--apply", "a", "b"}, 2, "usage: dvcfg [--help | --version | --print | --apply FILE]\n"},
+    {"NoFileName", [] {}, {"--apply"}, 2, "dvcfg: option '--apply' needs a value: FILE (try 'dvcfg --help')\n"},
+    {"TwoFileNames", [] {}, {"--apply", "a", "b"}, 2, "dvcfg: unexpected argument 'b' (try 'dvcfg --help')\n"},
+    {"WithPrint", [] {}, {"--print", "--apply", "a"}, 2,
+     "dvcfg: --print and --apply cannot be given together (try 'dvcfg --help')\n"},
 };
 
 class ApplyRefused : public ::testing::TestWithParam<Refusal> {};
@@ -196,7 +196,7 @@ TEST_P(ApplyRefused, ReportsAndTouchesNothing) {
     input = bbs.File(args.back().substr(1));
     args.pop_back();
   }
-  const Printed p = RunDvcfg(args, input);
+  const ProgramRun p = RunProgram(args, false, input);
   EXPECT_EQ(p.status, c.status);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, c.err);

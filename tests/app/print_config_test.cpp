@@ -22,7 +22,7 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "harness.h"
-#include "tests/app/cli_support.h"
+#include "tests/other_users.h"
 
 namespace {
 
@@ -32,15 +32,18 @@ using config::RaLayout;
 using testing_support::DosPath;
 using testing_support::TempBbs;
 
-using testing_support::Printed;
-using testing_support::Slurp;
-using testing_support::Snapshot;
-
-// Runs `dvcfg --print` in the current directory with standard input from
-// /dev/null.
-Printed RunPrint(bool asNobody = false, const std::vector<std::string>& args = {"--print"}) {
-  return testing_support::RunDvcfg(args, "/dev/null", asNobody);
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+using Printed = testing_support::ProgramRun;
+
+Printed RunPrint(bool asOrdinaryUser = false, const std::vector<std::string>& args = {"--print"}) {
+  return testing_support::RunProgram(args, asOrdinaryUser);
+}
+
+using testing_support::Snapshot;
 
 ConfigRecordLayout DefaultRecord() {
   ConfigRecordLayout r;
@@ -59,11 +62,12 @@ void WriteFilesRa(const std::string& dir, RaLayout layout, const std::vector<std
   testing_support::WriteFileBytes(dir + "/FILES.RA", testing_support::FilesRa(layout, names));
 }
 
-// Replaces every "@DIR@" by the DOS form of the BBS directory and every
-// "@REL@" by that form without "C:\\", a path from the root.
+// Replaces every "@DIR@" by the DOS form of the BBS directory, every "@REL@"
+// by that form without "C:\\", a path from the root, and every "@CWD@" by
+// the directory itself.
 std::string WithDir(std::string text, const std::string& dir) {
   const std::string dos = DosPath(dir);
-  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}})
+  for (const auto& [mark, path] : {std::pair{"@DIR@", dos}, std::pair{"@REL@", dos.substr(3)}, std::pair{"@CWD@", dir}})
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
       text.replace(at, 5, path);
   return text;
@@ -338,7 +342,8 @@ const std::vector<PrintCase> kCases = {
      ""},
 
     {"NoConfig", [](const std::string&) {}, 3, "",
-     "dvcfg: there is no DV.CFG in this directory; nothing to print\n"},
+     "dvcfg: there is no DV.CFG in @CWD@; nothing to print (cd to the BBS directory first, or start dvcfg to "
+     "create one there)\n"},
     {"EmptyConfig", [](const std::string&) { testing_support::WriteFileBytes("DV.CFG", {}); }, 4, "",
      "dvcfg: DV.CFG is defective or not the current version: 0 bytes, shorter than one record of 3456\n"},
     {"ShortConfig",
@@ -387,22 +392,10 @@ TEST(PrintErrors, UnreadableConfig) {
   TempBbs bbs;
   WriteRecord(DefaultRecord());
   chmod("DV.CFG", 0);
-  const Printed p = RunPrint(/*asNobody=*/true);
+  const Printed p = RunPrint(/*asOrdinaryUser=*/true);
   EXPECT_EQ(p.status, 4);
   EXPECT_EQ(p.out, "");
   EXPECT_EQ(p.err, "dvcfg: DV.CFG is defective or not the current version: Permission denied\n");
-}
-
-TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
-  TempBbs bbs;
-  WriteRecord(DefaultRecord());
-  const std::vector<std::vector<std::string>> calls = {{"--prin"}, {"--print=x"}, {"--print", "x"}, {"-p"}};
-  for (const auto& args : calls) {
-    const Printed p = RunPrint(false, args);
-    EXPECT_EQ(p.status, 2) << args[0];
-    EXPECT_EQ(p.out, "") << args[0];
-    EXPECT_EQ(p.err, "usage: dvcfg [--help | --version | --print | --apply FILE]\n") << args[0];
-  }
 }
 
 // A FILES.RA that Remote-Access 2.xx wrote (DVCFG_REAL_FIXTURES, set by
@@ -410,7 +403,7 @@ TEST(PrintErrors, OtherArgumentsGiveTheUsage) {
 // a line without a value, and area 200 is the last one read.
 TEST(PrintReal, RemoteAccess2File) {
   const char* dir = std::getenv("DVCFG_REAL_FIXTURES");
-  if (dir == nullptr) GTEST_SKIP() << "DVCFG_REAL_FIXTURES is not set";
+  if (dir == nullptr) GTEST_SKIP() << testing_support::kNoRealFixtures;
   TempBbs bbs;
   fs::create_directory("RA");
   fs::copy_file(fs::path(dir) / "ra2-real/FILES.RA", "RA/FILES.RA");

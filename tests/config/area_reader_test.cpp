@@ -291,7 +291,7 @@ TEST(AreaReader, AReadOnlyFileIsReadForAnOrdinaryUser) {
   s.Write(FilesRa(RaLayout::k1xx, {"Read only"}));
   chmod((s.raDir + "/FILES.RA").c_str(), 0444);
   const std::string startup = s.bbs.Path(), path = DosPath(s.raDir);
-  const int status = RunAsNobody([&] {
+  const int status = RunAsOrdinaryUser([&] {
     const RunResult r = Read(startup, path, RaLayout::k1xx);
     return r.exitCode == kReturned && AreaCount == 1 && AreaTable[1].View() == "Read only" ? 0 : 1;
   });
@@ -328,7 +328,7 @@ TEST(AreaReader, ReadsARealRemoteAccess2File) {
   // found through DVCFG_REAL_FIXTURES (CI sets it) and the test is skipped
   // without it.
   const char* dir = std::getenv("DVCFG_REAL_FIXTURES");
-  if (dir == nullptr) GTEST_SKIP() << "DVCFG_REAL_FIXTURES is not set";
+  if (dir == nullptr) GTEST_SKIP() << kNoRealFixtures;
   const fs::path fixture = fs::path(dir) / "ra2-real/FILES.RA";
   ASSERT_TRUE(fs::exists(fixture)) << fixture;
   RaSetup s;

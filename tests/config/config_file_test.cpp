@@ -90,7 +90,7 @@ TEST(ConfigFile, AnUnreadableFileGivesErrorOne) {
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), DefaultRecordBytes());
   chmod(bbs.File("DV.CFG").c_str(), 0);
-  const int status = RunAsNobody([] {
+  const int status = RunAsOrdinaryUser([] {
     const RunResult r = RunHeadless({keys::Char('a')});
     return r.exitCode == 0 && PageText(10, 7, 8) == " CONFIG " ? 0 : 1;
   });

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tests/other_users.h"
 #include "pty_terminal.h"
 #include "screens_e2e_support.h"
 
@@ -498,7 +499,7 @@ TEST(ReadOnly, ADvCfgThatCannotBeWrittenIsRefusedAtStart) {
   chmod(bbs.File("DV.CFG").c_str(), 0444);
   PtyTerminal t;
   WrappedRun run;
-  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  run.Start(t, bbs.Path(), test_users::OrdinaryUserPrefix());
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(t.SendKeys(" "));
   ASSERT_TRUE(WaitForEnd(t));
@@ -521,7 +522,7 @@ TEST(ReadOnly, AFilesRaThatCannotBeWrittenIsReadAllTheSame) {
   chmod(bbs.File("DV.CFG").c_str(), 0666);
   PtyTerminal t;
   WrappedRun run;
-  run.Start(t, bbs.Path(), "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  run.Start(t, bbs.Path(), test_users::OrdinaryUserPrefix());
   ASSERT_TRUE(WaitForTitle(t));
   ASSERT_TRUE(TitleToMenu(t));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.SendKey(Key::kDown));
@@ -607,10 +608,11 @@ TEST(TakenTemporaryName, ADirectoryOrAFifoThereDoesNotStopTheSave) {
   }
 }
 
-// A real full file system (a small tmpfs, so root only): no room for the
-// new file, and the record goes in place, where it needs no new blocks.
+// A real full file system (a small tmpfs, so root or a user namespace): no
+// room for the new file, and the record goes in place, where it needs no new
+// blocks.
 TEST(FullFileSystem, TheRecordGoesInPlace) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  DVCFG_NEEDS_ROOT();
   TempBbs top;
   const std::string bbs = top.File("full");
   ASSERT_EQ(mkdir(bbs.c_str(), 0777), 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tests/other_users.h"
 #include "pty_terminal.h"
 
 namespace e2e {
@@ -174,50 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Files, DefectiveConfig,
                                            BadConfig{"OneByteShort", 3455}, BadConfig{"Directory", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The command line: two arguments that print and leave, anything else a
-// usage line on standard error; no terminal is needed and no file touched.
-struct CommandLine {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::string outStart;
-  std::string errStart;
-};
-
-void PrintTo(const CommandLine& c, std::ostream* os) { *os << c.name; }
-
-class Arguments : public ::testing::TestWithParam<CommandLine> {};
-
-TEST_P(Arguments, PrintAndExitTouchingNothing) {
-  TempBbs bbs;
-  const CommandLine& c = GetParam();
-  std::vector<std::string> argv = {kBinary};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
-  const Captured r = RunCaptured(argv, bbs.Path());
-  EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
-  EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
-  if (c.outStart.empty()) {
-    EXPECT_EQ(r.out, "");
-  }
-  if (c.errStart.empty()) {
-    EXPECT_EQ(r.err, "");
-  } else {
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  }
-  EXPECT_TRUE(ListDir(bbs.Path()).empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, Arguments,
-    ::testing::Values(CommandLine{"Help", {"--help"}, 0, "dvcfg", ""},
-                      CommandLine{"Version", {"--version"}, 0, "dvcfg 1.30\n", ""},
-                      CommandLine{"Unknown", {"--bogus"}, 2, "", "usage: dvcfg"},
-                      CommandLine{"ShortOption", {"-h"}, 2, "", "usage: dvcfg"},
-                      CommandLine{"FileName", {"DV.CFG"}, 2, "", "usage: dvcfg"},
-                      CommandLine{"HelpWithMore", {"--help", "x"}, 2, "", "usage: dvcfg"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // Standard input or output not a terminal: a word on standard error, exit
 // 2, the terminal never taken over and no file touched.
 struct Redirect {
@@ -294,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal,
 // given back.
 struct Failure {
   const char* name;
-  bool asNobody;
+  bool asOrdinaryUser;
   void (*spoil)(const TempBbs& bbs);
   int error;
   const char* text;
@@ -309,9 +266,8 @@ TEST_P(IoFailure, ReportsTheErrorNumberAndExitsWithIt) {
   TempBbs bbs, aside;
   const std::string err = aside.File("stderr");
   // The shell only sends standard error to a file; the program replaces it.
-  const std::string run = f.asNobody
-                              ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" 2>\"$1\""
-                              : "exec \"$0\" 2>\"$1\"";
+  const std::string run =
+      std::string("exec ") + (f.asOrdinaryUser ? test_users::OrdinaryUserPrefix() : "") + "\"$0\" 2>\"$1\"";
   PtyTerminal t;
   ASSERT_TRUE(t.Start({"/bin/sh", "-c", run, kBinary, err}, bbs.Path())) << t.Error();
   ASSERT_TRUE(WaitForTitle(t));

@@ -165,7 +165,7 @@ struct Case {
   Keys keys;
   Outcome outcome;
   Expect dvCfg = kUnchanged;
-  bool asNobody = false;  // run as an ordinary user (root reads everything)
+  bool asOrdinaryUser = false;  // a permission test that root would not feel
   std::function<void()> check = nullptr;
 };
 
@@ -447,8 +447,8 @@ TEST(MalformedInputs, EachEndsAsItShouldAndChangesOnlyWhatItMay) {
     const auto before = Snapshot(dir.Path());
 
     Outcome outcome;
-    if (c.asNobody) {
-      const int status = RunAsNobody([&] { return static_cast<int>(Observe(RunHeadless(c.keys))); });
+    if (c.asOrdinaryUser) {
+      const int status = RunAsOrdinaryUser([&] { return static_cast<int>(Observe(RunHeadless(c.keys))); });
       outcome = static_cast<Outcome>(status);
     } else {
       outcome = Observe(RunHeadless(c.keys));

@@ -18,6 +18,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "harness.h"
+#include "tests/other_users.h"
 #include "ui/lifecycle.h"
 
 using namespace testing_support;
@@ -64,6 +65,7 @@ ino_t InodeOf(const std::string& path) {
 // ---- The save ----
 
 TEST(DurableSave, RenamesANewFileInKeepingTailModeAndOwner) {
+  DVCFG_NEEDS_ROOT();
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "generator's own tail"));
   chmod(bbs.File("DV.CFG").c_str(), 0640);
@@ -143,9 +145,9 @@ TEST(DurableSave, ASymbolicLinkStaysAndItsTargetIsReplacedBesideIt) {
 TEST(DurableSave, ADirectoryThatCannotBeWrittenGetsTheRecordInPlace) {
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), WithTail(DefaultRecordBytes(), "tail"));
-  ASSERT_EQ(chown(bbs.File("DV.CFG").c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(test_users::GiveToOrdinaryUser(bbs.File("DV.CFG")));
   chmod(bbs.Path().c_str(), 0555);
-  const int status = RunAsNobody([] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; });
+  const int status = RunAsOrdinaryUser([] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; });
   chmod(bbs.Path().c_str(), 0777);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFileBytes(bbs.File("DV.CFG")), WithTail(Saved12(), "tail"));
@@ -154,12 +156,13 @@ TEST(DurableSave, ADirectoryThatCannotBeWrittenGetsTheRecordInPlace) {
 TEST(DurableSave, AnOwnerThatCannotBeGivenBackGetsTheRecordInPlace) {
   // The SysOp's group may write DV.CFG, which belongs to root: a renamed
   // file would belong to the SysOp, so the record goes in place.
+  DVCFG_NEEDS_ROOT();
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), DefaultRecordBytes());
   ASSERT_EQ(chown(bbs.File("DV.CFG").c_str(), 0, 65534), 0);
   chmod(bbs.File("DV.CFG").c_str(), 0664);
   const ino_t before = InodeOf(bbs.File("DV.CFG"));
-  const int status = RunAsNobody([] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; });
+  const int status = RunAsOrdinaryUser([] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(InodeOf(bbs.File("DV.CFG")), before);
   struct stat st {};
@@ -172,6 +175,7 @@ TEST(DurableSave, AnOwnerThatCannotBeGivenBackGetsTheRecordInPlace) {
 TEST(DurableSave, ASetgidDirectoryOfAnotherGroupLeavesTheGroupAsItWas) {
   // The new file takes the directory's group; the save gives the old one
   // back, for root and for the owner alike.
+  DVCFG_NEEDS_ROOT();
   for (const bool asRoot : {true, false}) {
     TempBbs bbs;
     const unsigned id = asRoot ? 0u : 65534u;
@@ -181,7 +185,7 @@ TEST(DurableSave, ASetgidDirectoryOfAnotherGroupLeavesTheGroupAsItWas) {
     ASSERT_EQ(chmod(bbs.Path().c_str(), 02777), 0);
     const ino_t before = InodeOf(bbs.File("DV.CFG"));
     const auto save = [] { return SaveWithDaysBack12().exitCode == kReturned ? 0 : 1; };
-    EXPECT_EQ(asRoot ? save() : RunAsNobody(save), 0) << asRoot;
+    EXPECT_EQ(asRoot ? save() : RunAsOrdinaryUser(save), 0) << asRoot;
     struct stat st {};
     ASSERT_EQ(stat(bbs.File("DV.CFG").c_str(), &st), 0);
     EXPECT_NE(st.st_ino, before) << asRoot;
@@ -252,7 +256,7 @@ TEST(DurableCreate, ACreationThatCannotWriteLeavesNoFile) {
   const std::string sub = bbs.File("sub");
   // No room for a new file in a directory the user cannot write.
   chmod(sub.c_str(), 0555);
-  const int status = RunAsNobody([&] {
+  const int status = RunAsOrdinaryUser([&] {
     const RunResult r = RunHeadless({}, [&] {
       fs::current_path(sub);
       config::SetDefaultConfig();

@@ -17,7 +17,7 @@ TEST(ReadOnlyConfig, IsRefusedAtLoadWithTheIoReportNotTheDefectiveScreen) {
   TempBbs bbs;
   WriteFileBytes(bbs.File("DV.CFG"), DefaultRecordBytes());
   chmod(bbs.File("DV.CFG").c_str(), 0444);
-  const int status = RunAsNobody([] {
+  const int status = RunAsOrdinaryUser([] {
     const RunResult r = RunHeadless({keys::Space});
     return r.exitCode == 13 && r.report == "dvcfg: I/O error 13 (Permission denied) opening DV.CFG for writing" ? 0
                                                                                                                 : 1;
