@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!app::RunOptions(argc, argv, status)) return status;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("dvcfg: standard input and output must be a terminal (dvcfg --print needs none)\n", stderr);
+    std::fputs("dvcfg: standard input and output must be a terminal (dvcfg --print and dvcfg --apply need none)\n", stderr);
     return app::kUsageError;
   }
 

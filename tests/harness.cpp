@@ -159,13 +159,22 @@ int RunAsOrdinaryUser(const std::function<int()>& fn) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser) {
+namespace {
+
+std::string WholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser, const std::string& stdinPath) {
   char outName[] = "/tmp/dvcfg-run-out-XXXXXX";
   char errName[] = "/tmp/dvcfg-run-err-XXXXXX";
   const int out = mkstemp(outName), err = mkstemp(errName);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(stdinPath.c_str(), O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -180,17 +189,26 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser)
   waitpid(pid, &status, 0);
   close(out);
   close(err);
-  const auto slurp = [](const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(outName);
-  run.err = slurp(errName);
+  run.out = WholeFile(outName);
+  run.err = WholeFile(errName);
   unlink(outName);
   unlink(errName);
   return run;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
+    if (S_ISREG(st.st_mode)) state += " " + WholeFile(e.path());
+    files[e.path().string()] = state;
+  }
+  return files;
 }
 
 }  // namespace testing_support
