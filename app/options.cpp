@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/apply_config.h"
+#include "app/drive_options.h"
 #include "app/print_config.h"
 #include "platform/program_end.h"
 
@@ -34,6 +35,10 @@ const Option kOptions[] = {
      "text leaves out keep their values, and a mistake is named by its line with nothing written; no terminal is "
      "needed",
      Apply},
+    {'\0', "drive", "X=DIR", OptionKind::kSetting,
+     "make the directory DIR the root of drive X: (a letter A to Z); may be repeated, and wins over DVCFG_DRIVES "
+     "for the same letter",
+     MapDriveOption},
 };
 
 // The text in front of the help of an option: "-h, --help", "    --print".
@@ -135,6 +140,8 @@ bool RunOptions(int argc, const char* const* argv, int& status) {
     return false;
   }
   for (const OptionKind kind : {OptionKind::kAnswer, OptionKind::kSetting, OptionKind::kTask}) {
+    // The environment's settings come before the command line's, which win.
+    if (kind == OptionKind::kSetting && (status = MapEnvironmentDrives()) != 0) return false;
     for (const GivenOption& g : args.given) {
       if (g.option->kind != kind) continue;
       status = g.option->run(g.value);
@@ -171,14 +178,20 @@ std::string HelpText() {
       "(Everywhere, Nowhere, At the END), on RA Version switches 1.xx and 2.xx.\n"
       "Space tags or untags an area. On leaving: \"Save Config ? [Y/N]\".\n"
       "\n"
-      "Environment: NO_COLOR, when set and not empty, gives the monochrome look\n"
-      "(reverse video and bold) on any terminal; TERM names the terminal.\n"
+      "Paths are DOS paths. Started in the BBS directory with no drive mapped, the\n"
+      "root of C: is the nearest directory from there upward in which RA Path leads\n"
+      "to FILES.RA, so a BBS beside DOSBox or dosemu works as it is; --drive maps\n"
+      "a drive by hand.\n"
+      "\n"
+      "Environment: DVCFG_DRIVES=\"C=DIR;D=DIR\" maps drives as --drive does;\n"
+      "NO_COLOR, when set and not empty, gives the monochrome look (reverse video\n"
+      "and bold) on any terminal; TERM names the terminal.\n"
       "\n"
       "Exit status: 0 after every ordinary end and every error screen; 2 for a bad\n"
-      "argument or no usable terminal; 75 when another dvcfg edits the same DV.CFG;\n"
-      "65 when the text of --apply has a mistake (nothing is written);\n"
-      "otherwise the error number of the failing file operation. dvcfg(1) has them\n"
-      "all, the files and the environment: man dvcfg\n";
+      "argument or drive entry or no usable terminal; 75 when another dvcfg edits\n"
+      "the same DV.CFG; 65 when the text of --apply has a mistake (nothing is\n"
+      "written); otherwise the error number of the failing file operation.\n"
+      "dvcfg(1) has them all, the files and the environment: man dvcfg\n";
   return text;
 }
 

@@ -15,6 +15,8 @@
 #include "config/area_record.h"
 #include "config/config_record.h"
 #include "config/config_text.h"
+#include "platform/files/dos_path.h"
+#include "platform/files/startup_directory.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/startup_directory.h"
 #include "platform/program_end.h"
@@ -40,7 +42,8 @@ std::string FailureText(const config::AreaReading& reading, const std::string& s
     return std::string(reading.operation) + " " + platform::PrintableName(reading.file) + " failed while FILES.RA was read (" + why + ")";
   switch (reading.failure) {
     case config::ReadFailure::kRaDirectory:
-      return "the Remote-Access directory \"" + shownPath + "\" cannot be reached (" + why + ")";
+      return "the Remote-Access directory \"" + shownPath + "\" cannot be reached (" +
+             (reading.error == ENODEV ? std::string("no such drive") : why) + ")";
     case config::ReadFailure::kAreaFile: return "FILES.RA cannot be read in \"" + shownPath + "\" (" + why + ")";
     default:
       if (reading.error == platform::kShortRecordRead)
@@ -71,6 +74,10 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   const config::AreaReading reading = config::ReadAreas(*layout);
   if (reading.Failed()) {
     Warn(FailureText(reading, config::GlyphText(record.RaPath.View())));
+    // Where RaPath led on this system: the first thing to check when the
+    // drive's root is not the one meant.
+    if (reading.failure == config::ReadFailure::kRaDirectory || reading.failure == config::ReadFailure::kAreaFile)
+      std::fprintf(stderr, "dvcfg: %s\n", platform::LastDosPathReport().c_str());
     return std::nullopt;
   }
   std::vector<std::string> names;

@@ -16,8 +16,9 @@ using e2e::Key;
 using e2e::PtyTerminal;
 using Check = std::function<bool(const PtyTerminal&)>;
 
-// A scratch copy of the sample BBS, with the FILES.RA and DV.CFG that
-// make-sample-bbs adds; removed again at the end of the run.
+// A scratch copy of the sample BBS as a DOS drive: the designs in its BBS
+// directory, with the FILES.RA and DV.CFG that make-sample-bbs adds;
+// removed again at the end of the run.
 class ScratchBbs {
  public:
   explicit ScratchBbs(const SessionConfig& config) {
@@ -28,7 +29,8 @@ class ScratchBbs {
     }
     dir_ = pattern;
     std::error_code ec;
-    if (!config.sampleDir.empty()) fs::copy(config.sampleDir, dir_, fs::copy_options::recursive, ec);
+    fs::create_directory(Bbs(), ec);
+    if (!ec && !config.sampleDir.empty()) fs::copy(config.sampleDir, Bbs(), fs::copy_options::recursive, ec);
     if (ec) error_ = "cannot copy " + config.sampleDir + ": " + ec.message();
     if (!config.makeSample.empty() && access(config.makeSample.c_str(), X_OK) == 0) {
       const std::string command = "'" + config.makeSample + "' '" + dir_ + "' >/dev/null";
@@ -45,6 +47,8 @@ class ScratchBbs {
   ScratchBbs& operator=(const ScratchBbs&) = delete;
 
   const std::string& Dir() const { return dir_; }
+  // C:\BBS, where the editor starts.
+  std::string Bbs() const { return dir_ + "/BBS"; }
   const std::string& Error() const { return error_; }
 
  private:
@@ -261,7 +265,7 @@ RunResult RunEditorSession(const SessionConfig& config) {
   Driver d(t, config.timing, out);
   if (!bbs.Error().empty()) out.problem = bbs.Error();
 
-  d.Start({config.dvcfg}, bbs.Dir(), config.term, Shows("[Configuration]"));
+  d.Start({config.dvcfg}, bbs.Bbs(), config.term, Shows("[Configuration]"));
   d.Block({{kind::kTitleKey, "Space at the title", Type(" "), MenuAt(1)}});
 
   // The highlight down to "Back to DOS" and up again.

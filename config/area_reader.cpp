@@ -31,11 +31,14 @@ AreaReading ReadAreas(RaLayout layout) {
   const AreaRecordShape shape = AreaRecordShapeOf(layout);
 
   // A relative RaPath is taken from the root, wherever the editor started.
+  // Without a mapped root the start drive's root is where RaPath leads to a
+  // FILES.RA: the BBS beside Remote-Access on a drive of DOSBox or dosemu.
+  CountedString<55>& path = ConfigRecord.RaPath;
+  platform::FindDriveRoot(path.View(), kAreaFileName);
   if (const int error = platform::ChangeDosDirectory("\\"); error != 0) return FailedStep(error, "changing to", "\\");
 
   // "C:\RA\" is stored back as "C:\RA " (same length): the blank is kept in
   // the setting and is harmless, since trailing blanks are no part of a name.
-  CountedString<55>& path = ConfigRecord.RaPath;
   const std::size_t pathLength = path.Length();
   if (pathLength > 0 && path.At(pathLength) == '\\') path.At(pathLength) = ' ';
 

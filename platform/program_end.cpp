@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void EndProgram() { throw ProgramEnd{0, {}, true}; }
+void EndProgram(const std::string& note) { throw ProgramEnd{0, note, true}; }
 
 std::string IoErrorText(int error) {
   switch (error) {

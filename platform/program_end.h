@@ -13,15 +13,17 @@ inline constexpr int kOutOfMemory = 203;
 
 struct ProgramEnd {
   int exitCode = 0;
-  // The one-line report for standard error (an I/O failure), or empty.
+  // The one line for standard error (an I/O failure, or where an error
+  // screen's path led), or empty.
   std::string report;
   // Whether the page's rows above the console cursor stay in the shell.
   bool leaveScreen = false;
 };
 
 // Ends the program with exit code 0 after the farewell: the page's rows
-// above the console cursor stay readable in the shell.
-[[noreturn]] void EndProgram();
+// above the console cursor stay readable in the shell, then the note (if
+// any) on standard error.
+[[noreturn]] void EndProgram(const std::string& note = {});
 // The automatic I/O check: a failure (error number above 0) ends the program
 // at once with exit code and report, e.g. "dvcfg: I/O error 13 (Permission
 // denied) writing DV.CFG". Zero returns.

@@ -1,16 +1,19 @@
-// Lays out the sample BBS in a directory (made when missing): the design
-// templates, Remote-Access's FILES.RA in both record layouts, and a DV.CFG
-// whose Remote-Access directory is the directory's own, as a DOS path.
+// Lays out the sample BBS in a directory (made when missing) as a DOS drive,
+// the way it lies under DOSBox (mount c DIR) or dosemu: DIR is drive C:.
 // Installed as dvcfg-sample.
 //
 //   make-sample-bbs DIR
 //
-// DIR/AREA.CFG, DIR/STAT.CFG  the sample designs; designs already there are kept
-// DIR/RA/FILES.RA   36 areas in the 2.xx layout (168-byte records)
-// DIR/RA1/FILES.RA  24 areas in the 1.xx layout (126-byte records)
-// DIR/DV.CFG        RaPath "C:\...\RA", RaVersion 2.0; an existing DV.CFG
-//                   keeps everything else, a new one gets the defaults and
-//                   three list file names.
+// DIR/BBS/AREA.CFG, DIR/BBS/STAT.CFG  C:\BBS: the sample designs; designs
+//                   already there are kept
+// DIR/BBS/DV.CFG    RaPath "C:\RA", RaVersion 2.0; an existing DV.CFG keeps
+//                   everything else, a new one gets the defaults and three
+//                   list file names
+// DIR/RA/FILES.RA   C:\RA, 36 areas in the 2.xx layout (168-byte records)
+// DIR/RA1/FILES.RA  C:\RA1, 24 areas in the 1.xx layout (126-byte records)
+//
+// Started in DIR/BBS with no drive mapped, the editor finds DIR as the root
+// of C: because C:\RA leads there to a FILES.RA.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -104,16 +107,6 @@ bool WriteFilesRa(const fs::path& dir, config::RaLayout layout, const std::vecto
   return static_cast<bool>(out);
 }
 
-// "C:" and the path with backslashes; empty when it cannot be one.
-std::string DosPathOf(const fs::path& path) {
-  std::string dos = "C:";
-  for (char c : path.string()) {
-    if (static_cast<unsigned char>(c) >= 128 || c < 32) return {};
-    dos += c == '/' ? '\\' : c;
-  }
-  return dos;
-}
-
 // The designs that dir lacks; one it has already is the user's and stays.
 bool WriteDesigns(const fs::path& dir) {
   for (const SampleDesign& design : kSampleDesigns) {
@@ -129,7 +122,7 @@ bool WriteDesigns(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   const std::string program = fs::path(argc > 0 ? argv[0] : "make-sample-bbs").filename().string();
-  const std::string usage = "Usage: " + program + " DIR\nLays out the sample BBS in DIR (made when missing).\n";
+  const std::string usage = "Usage: " + program + " DIR\nLays out the sample BBS in DIR (made when missing) as drive C:, the BBS in DIR/BBS.\n";
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(usage.c_str(), stdout);
     return 0;
@@ -145,8 +138,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: %s\n", program.c_str(), argv[1], ec.message().c_str());
     return 1;
   }
-  if (!WriteDesigns(dir)) {
-    std::fprintf(stderr, "%s: cannot write the designs in %s\n", program.c_str(), dir.c_str());
+  const fs::path bbs = dir / "BBS";
+  fs::create_directories(bbs, ec);
+  if (ec || !WriteDesigns(bbs)) {
+    std::fprintf(stderr, "%s: cannot write the designs in %s\n", program.c_str(), bbs.c_str());
     return 1;
   }
 
@@ -156,15 +151,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string raPath = DosPathOf(dir / "RA");
-  if (raPath.empty() || raPath.size() > config::ConfigRecord.RaPath.kCapacity) {
-    std::fprintf(stderr, "%s: %s cannot be a Remote-Access path of at most 55 characters\n", program.c_str(),
-                 (dir / "RA").c_str());
-    return 1;
-  }
+  const std::string raPath = "C:\\RA";
 
   // Keep a DV.CFG that the sample brings (and whatever follows its record).
-  const fs::path cfgPath = dir / config::kConfigFileName;
+  const fs::path cfgPath = bbs / config::kConfigFileName;
   std::vector<char> bytes;
   {
     std::ifstream in(cfgPath, std::ios::binary);
@@ -190,7 +180,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot write %s\n", program.c_str(), cfgPath.c_str());
     return 1;
   }
+  std::printf("Drive C: is %s; the BBS is C:\\BBS (%s)\n", dir.c_str(), bbs.c_str());
   std::printf("Remote-Access 2.xx areas: %s (set in DV.CFG)\n", raPath.c_str());
-  std::printf("Remote-Access 1.xx areas: %s\n", DosPathOf(dir / "RA1").c_str());
+  std::printf("Remote-Access 1.xx areas: C:\\RA1\n");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "config/config_file.h"
+#include "platform/files/drive_table.h"
 #include "tests/other_users.h"
 #include "platform/page/text_page.h"
 #include "screen/draw.h"
@@ -55,6 +56,15 @@ RunResult RunHeadless(const std::vector<platform::KeyEvent>& keys, const std::fu
   result.keysLeft = headless->KeysLeft();
   platform::InstallBackend(nullptr);
   return result;
+}
+
+void MapDrives(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    platform::DriveEntry drive;
+    std::string why;
+    if (!platform::ParseDriveEntry(entry, drive, why)) throw std::runtime_error(entry + ": " + why);
+    platform::MapDrive(drive);
+  }
 }
 
 void ToolkitTest::SetUp() {

@@ -68,6 +68,9 @@ std::vector<unsigned char> DefaultRecordBytes();
 std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<std::string>& names);
 using test_paths::DosPath;
 
+// Maps each "X=DIR" in the drive table (failing the test on a bad one).
+void MapDrives(const std::vector<std::string>& entries);
+
 // What a run of the real dvcfg without a terminal gave.
 struct ProgramRun {
   int status = -1;

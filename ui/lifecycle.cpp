@@ -125,16 +125,19 @@ ErrorLines LinesOf(std::uint8_t code) {
 }  // namespace
 
 void ShowErrorScreen(std::uint8_t code) {
+  // Where RaPath led on this system, said once the screen is given back:
+  // the drive's root is the first thing to check under DOSBox or dosemu.
+  std::string where;
+  if (code == 2 || code == 3) where = platform::LastDosPathReport();
+  if (!where.empty()) where = "dvcfg: " + where;
   SetColors(kLightGrey, kBlack);
   platform::ClearConsoleWindow();
-  // On the PC each drive keeps a current directory of its own: the root of
-  // the current drive first, so that a drive the area reader made current is
-  // left at its root and not in RaPath, then the start-up directory with its
-  // drive. Here one current directory serves every drive and the second
-  // change alone would do; the first stays because it can fail, and a root
-  // that cannot be entered ends the run through the I/O check before
-  // anything is saved, as on the PC.
-  platform::IoCheck(platform::ChangeDirectory("/"), "changing to", "\\");
+  // Each drive keeps a current directory of its own, as on the PC: the root
+  // of the current drive first, so that a drive the area reader made current
+  // is left at its root and not in RaPath, then the start-up directory with
+  // its drive. A root that cannot be entered ends the run through the I/O
+  // check before anything is saved, as on the PC.
+  platform::IoCheck(platform::ChangeDosDirectory("\\"), "changing to", "\\");
   platform::IoCheck(platform::StartupDirectory.Return(), "changing to", platform::StartupDirectory.Name());
   if (code != 1) config::SaveConfig();
   DrawBox(2, 2, 78, 9, kBlack, kLightGrey, kSingle);
@@ -146,7 +149,7 @@ void ShowErrorScreen(std::uint8_t code) {
   if (code == 2 || code == 3) row7 = (row7 + std::string(config::ConfigRecord.RaPath.View())).substr(0, 255);
   WriteAt(10, 7, kBlack, kLightGrey, row7);
   if (!lines.row8.empty()) WriteAt(10, 8, kBlack, kLightGrey, lines.row8);
-  Farewell();
+  Farewell(where);
 }
 
 void EndOnReadFailure(config::ReadFailure failure) {
@@ -158,11 +161,11 @@ void EndOnReadFailure(const config::AreaReading& reading) {
   EndOnReadFailure(reading.failure);
 }
 
-void Farewell() {
+void Farewell(const std::string& note) {
   platform::ConsoleWrite("Thank you for using Dorvandine 1.30 !");
   platform::ConsoleLineEnd();
   ShowCursor();
-  platform::EndProgram();
+  platform::EndProgram(note);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // The program's life from start to end: the title screen, the load, the main
 // menu, the save prompt, the farewell, and the error screen.
 #include <cstdint>
+#include <string>
 
 #include "config/area_reader.h"
 #include "config/read_failure.h"
@@ -37,6 +38,7 @@ void EndOnReadFailure(config::ReadFailure failure);
 // A reading of FILES.RA that failed ends the program: a step under the
 // automatic I/O check with its report, anything else on its error screen.
 void EndOnReadFailure(const config::AreaReading& reading);
-[[noreturn]] void Farewell();
+// A note, when there is one, goes to standard error after the screen.
+[[noreturn]] void Farewell(const std::string& note = {});
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "config/area_reader.h"
 #include "config/config_record.h"
 #include "platform/page/console.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/startup_directory.h"
 #include "platform/files/file_locks.h"
 #include "platform/keys/keyboard.h"
@@ -34,6 +35,7 @@ void ResetProgramState() {
   HelpLines = {};
   MenuChoice = 0;
   platform::StartupDirectory.Clear();
+  platform::ClearDrives();
   platform::ReleaseFileDirectoryLock();
   DesignLines = {};
   DesignLineCount = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/files/descriptors.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/drive_table.h"
 
 namespace platform {
 
@@ -19,8 +20,12 @@ int StartupDirectoryHandle::TakeCurrent() {
   fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return errno;
   const int error = GetCurrentDirectory(name_);
-  if (error != 0) Clear();
-  return error;
+  if (error != 0) {
+    Clear();
+    return error;
+  }
+  SetStartDirectory(name_);
+  return 0;
 }
 
 void StartupDirectoryHandle::Take(const std::string& path) {
@@ -28,11 +33,15 @@ void StartupDirectoryHandle::Take(const std::string& path) {
   name_ = path;
   fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) openError_ = errno;
+  SetStartDirectory(name_);
 }
 
 int StartupDirectoryHandle::Return() const {
   if (fd_ < 0) return openError_ != 0 ? openError_ : ENOENT;
-  return fchdir(fd_) == 0 ? 0 : errno;
+  if (fchdir(fd_) != 0) return errno;
+  // The directory carries its drive.
+  ReturnToStartDrive();
+  return 0;
 }
 
 void StartupDirectoryHandle::Clear() {

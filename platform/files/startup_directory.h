@@ -6,7 +6,8 @@ namespace platform {
 
 // The directory the program started in: a handle taken at start, so that the
 // way back works however long its path is (deeper than PATH_MAX too), and its
-// name for messages.
+// name for messages. Taking it also sets the drive it lies on (the drive
+// table's start drive), and the way back makes that drive current again.
 class StartupDirectoryHandle {
  public:
   StartupDirectoryHandle() = default;

@@ -40,6 +40,8 @@ TEST(Options, BadCommandLinesNameTheWordAndTheHelp) {
       {{"--frob=x"}, "dvcfg: unknown option '--frob=x' (try 'dvcfg --help')\n"},
       {{"--print", "x"}, "dvcfg: unexpected argument 'x' (try 'dvcfg --help')\n"},
       {{"-"}, "dvcfg: unexpected argument '-' (try 'dvcfg --help')\n"},
+      {{"--print", "--drive"}, "dvcfg: option '--drive' needs a value: X=DIR (try 'dvcfg --help')\n"},
+      {{"--drives=C=/"}, "dvcfg: unknown option '--drives=C=/' (try 'dvcfg --help')\n"},
       // A bad word anywhere refuses the line before any answer is given.
       {{"--help", "--frobnicate"}, "dvcfg: unknown option '--frobnicate' (try 'dvcfg --help')\n"},
       // A word is shown escaped, never sent to the terminal as it is.

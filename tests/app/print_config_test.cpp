@@ -123,9 +123,12 @@ const std::string kControlGlyphs =
     " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂ é";
 
 const std::vector<PrintCase> kCases = {
+    // The sample drive, printed from its C:\BBS with no drive mapped: C:\RA
+    // is found beside it.
     {"Sample",
      [](const std::string& dir) {
        ASSERT_EQ(std::system((std::string(DVCFG_SAMPLE_MAKER) + " " + dir + " >/dev/null").c_str()), 0);
+       fs::current_path(dir + "/BBS");
        std::vector<unsigned char> b = testing_support::ReadFileBytes("DV.CFG");
        for (int area : {1, 2, 3, 4, 7, 12}) b[124 + area - 1] = 1;
        for (int area : {36, 37}) b[124 + 255 + area - 1] = 1;  // 37: no such area
@@ -133,7 +136,7 @@ const std::vector<PrintCase> kCases = {
      },
      0,
      "[Miscellaneous]\n"
-     "RA Path = @DIR@\\RA\n" +
+     "RA Path = C:\\RA\n" +
          kDefaultMiscellaneous +
          "RA Version = 2.xx\n"
          "Log-File = DV.LOG\n\n" +
@@ -295,8 +298,13 @@ const std::vector<PrintCase> kCases = {
      "[Miscellaneous]\nRA Path = @DIR@\\RA\n" + kDefaultMiscellaneous +
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("1-2"),
      "dvcfg: warning: FILES.RA cannot be read in \"@DIR@\\RA\" (No such file or directory); "
-     "the areas are shown as numbers only\n"},
+     "the areas are shown as numbers only\n"
+     "dvcfg: @DIR@\\RA is @CWD@/RA here (drive C: is /, as neither @CWD@ nor a directory above it holds "
+     "\\@REL@\\RA\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
+    // The warning names RaPath as stored; the line of where it led names it
+    // as the area lists' reader entered it, its trailing backslash made a
+    // blank that is no part of the name.
     {"NoRaDirectory",
      [](const std::string& dir) {
        ConfigRecordLayout r = DefaultRecord();
@@ -308,7 +316,9 @@ const std::vector<PrintCase> kCases = {
      "[Miscellaneous]\nRA Path = @DIR@\\GONE\\\n" + kDefaultMiscellaneous +
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("5"),
      "dvcfg: warning: the Remote-Access directory \"@DIR@\\GONE\\\" cannot be reached (No such file or "
-     "directory); the areas are shown as numbers only\n"},
+     "directory); the areas are shown as numbers only\n"
+     "dvcfg: @DIR@\\GONE is @CWD@/GONE here (drive C: is /, as neither @CWD@ nor a directory above it holds "
+     "\\@REL@\\GONE\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     // A 2.xx file of two records read with the 1.xx layout: 336 bytes are
     // two whole records of 126 and a partial third, as the reader finds. The

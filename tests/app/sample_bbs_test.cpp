@@ -1,6 +1,6 @@
 // The sample BBS maker (installed as dvcfg-sample): a directory made when
-// missing, holding the designs of sample/bbs byte for byte, and a design the
-// user already has left alone.
+// missing and laid out as drive C:, its BBS directory holding the designs of
+// sample/bbs byte for byte, and a design the user already has left alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,15 +24,16 @@ TEST(SampleBbs, MakesTheDirectoryWithTheDesignsAndKeepsTheUsersOwn) {
   const std::string fresh = bbs.File("new/bbs");
   ASSERT_EQ(MakeSample(fresh), 0);
   for (const char* design : {"AREA.CFG", "STAT.CFG"})
-    EXPECT_EQ(ReadFileBytes(fresh + "/" + design), ReadFileBytes(std::string(DVCFG_SAMPLE_DIR) + "/" + design))
+    EXPECT_EQ(ReadFileBytes(fresh + "/BBS/" + design), ReadFileBytes(std::string(DVCFG_SAMPLE_DIR) + "/" + design))
         << design;
-  for (const char* made : {"DV.CFG", "RA/FILES.RA", "RA1/FILES.RA"})
+  for (const char* made : {"BBS/DV.CFG", "RA/FILES.RA", "RA1/FILES.RA"})
     EXPECT_TRUE(fs::is_regular_file(fresh + "/" + made)) << made;
 
-  testing_support::WriteFileBytes(bbs.File("AREA.CFG"), {'m', 'i', 'n', 'e'});
+  fs::create_directory(bbs.File("BBS"));
+  testing_support::WriteFileBytes(bbs.File("BBS/AREA.CFG"), {'m', 'i', 'n', 'e'});
   ASSERT_EQ(MakeSample(bbs.Path()), 0);
-  EXPECT_EQ(ReadFileBytes(bbs.File("AREA.CFG")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
-  EXPECT_TRUE(fs::is_regular_file(bbs.File("STAT.CFG")));
+  EXPECT_EQ(ReadFileBytes(bbs.File("BBS/AREA.CFG")), (std::vector<unsigned char>{'m', 'i', 'n', 'e'}));
+  EXPECT_TRUE(fs::is_regular_file(bbs.File("BBS/STAT.CFG")));
 }
 
 }  // namespace

@@ -55,9 +55,12 @@ struct RaSetup {
 
 // Runs ReadAreas as the editor would, from the start-up directory, with the
 // path set in the defaults and list 4's tag of area 9 set (so that a saved
-// DV.CFG shows that the settings in memory were written).
-RunResult Read(const std::string& startup, const std::string& raPath, RaLayout layout) {
+// DV.CFG shows that the settings in memory were written), and the drives
+// ("C=/") mapped.
+RunResult Read(const std::string& startup, const std::string& raPath, RaLayout layout,
+               const std::vector<std::string>& drives = {}) {
   return RunHeadless({}, [&] {
+    MapDrives(drives);
     platform::StartupDirectory.Take(startup);
     config::SetDefaultConfig();
     config::ConfigRecord.RaPath.Assign(raPath);
@@ -217,8 +220,10 @@ TEST(AreaReader, PathFormsThatReachTheDirectory) {
       {DosPath(s.raDir) + "   ", "Plain"},             // trailing blanks
       {Upper(DosPath(sub)), "Lower-case file"},        // C:\TMP\...\BBS\RA finds .../BBS/Ra, FILES.RA finds files.ra
   };
+  // With C: mapped to "/", as the decoy would otherwise be the root found
+  // nearest to the start-up directory.
   for (const Case& c : cases) {
-    const RunResult r = Read(s.bbs.Path(), c.path, RaLayout::k1xx);
+    const RunResult r = Read(s.bbs.Path(), c.path, RaLayout::k1xx, {"C=/"});
     ASSERT_EQ(r.exitCode, kReturned) << c.path << "\n" << PageDump();
     ASSERT_EQ(AreaCount, 1) << c.path;
     EXPECT_EQ(AreaTable[1].View(), c.first) << c.path;

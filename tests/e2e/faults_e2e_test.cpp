@@ -396,7 +396,10 @@ TEST_P(OddFiles, AreTheErrorOfThatFileWithoutHanging) {
     return;
   }
   EXPECT_EQ(run.Status(), 0);
-  EXPECT_EQ(run.Stderr(), "");
+  // After error screen 3, where the path led.
+  EXPECT_EQ(run.Stderr(), c.file == "FILES.RA" ? "dvcfg: " + DosPath(ra) + " is " + ra + " here (drive C: is /); " +
+                                                     "map drives with --drive X=DIR or DVCFG_DRIVES\n"
+                                               : "");
   EXPECT_EQ(t.Find(row7.substr(0, 60)), (CellPos{10, 7})) << t.ScreenDump();
   EXPECT_EQ(t.RowTextTrimmed(10), kFarewell) << t.ScreenDump();
 }
