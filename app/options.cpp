@@ -30,15 +30,15 @@ const Option kOptions[] = {
     {'V', "version", "", OptionKind::kAnswer, "print the version and exit", PrintVersion},
     {'\0', "print", "", OptionKind::kTask,
      "print the configuration of DV.CFG as text and exit; nothing is written and no terminal is needed", Print},
-    {'\0', "drive", "X=DIR", OptionKind::kSetting,
-     "make the directory DIR the root of drive X: (a letter A to Z); may be repeated, and wins over DVCFG_DRIVES "
-     "for the same letter",
-     MapDriveOption},
     {'\0', "apply", "FILE", OptionKind::kTask,
      "read that text back from FILE (- for standard input) into DV.CFG, creating it when missing; settings the "
      "text leaves out keep their values, and a mistake is named by its line with nothing written; no terminal is "
      "needed",
      Apply},
+    {'\0', "drive", "X=DIR", OptionKind::kSetting,
+     "make the directory DIR the root of drive X: (a letter A to Z); may be repeated, and wins over DVCFG_DRIVES "
+     "for the same letter",
+     MapDriveOption},
 };
 
 // The text in front of the help of an option: "-h, --help", "    --print".

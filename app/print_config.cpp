@@ -16,6 +16,7 @@
 #include "config/config_record.h"
 #include "config/config_text.h"
 #include "platform/files/dos_path.h"
+#include "platform/files/startup_directory.h"
 #include "platform/files/file_errors.h"
 #include "platform/files/startup_directory.h"
 #include "platform/program_end.h"
@@ -73,12 +74,10 @@ std::optional<std::vector<std::string>> ReadAreaNames(const config::ConfigRecord
   const config::AreaReading reading = config::ReadAreas(*layout);
   if (reading.Failed()) {
     Warn(FailureText(reading, config::GlyphText(record.RaPath.View())));
-    // Where the Remote-Access directory was looked for, through the drives.
-    const bool lookedForIt =
-        !reading.ioStep && (reading.failure == config::ReadFailure::kRaDirectory ||
-                            reading.failure == config::ReadFailure::kAreaFile);
-    const std::string where = platform::LastDosPathReport();
-    if (lookedForIt && !where.empty()) std::fprintf(stderr, "dvcfg: %s\n", where.c_str());
+    // Where RaPath led on this system: the first thing to check when the
+    // drive's root is not the one meant.
+    if (reading.failure == config::ReadFailure::kRaDirectory || reading.failure == config::ReadFailure::kAreaFile)
+      std::fprintf(stderr, "dvcfg: %s\n", platform::LastDosPathReport().c_str());
     return std::nullopt;
   }
   std::vector<std::string> names;

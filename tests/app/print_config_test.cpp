@@ -302,6 +302,9 @@ const std::vector<PrintCase> kCases = {
      "dvcfg: @DIR@\\RA is @CWD@/RA here (drive C: is /, as neither @CWD@ nor a directory above it holds "
      "\\@REL@\\RA\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
+    // The warning names RaPath as stored; the line of where it led names it
+    // as the area lists' reader entered it, its trailing backslash made a
+    // blank that is no part of the name.
     {"NoRaDirectory",
      [](const std::string& dir) {
        ConfigRecordLayout r = DefaultRecord();
