@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/apply_config.h"
 #include "app/drive_options.h"
 #include "app/print_config.h"
 #include "platform/program_end.h"
@@ -22,11 +23,18 @@ int PrintVersion(std::string_view) {
 
 int Print(std::string_view) { return PrintConfig(); }
 
+int Apply(std::string_view file) { return ApplyConfig(file); }
+
 const Option kOptions[] = {
     {'h', "help", "", OptionKind::kAnswer, "print this help and exit", PrintHelp},
     {'V', "version", "", OptionKind::kAnswer, "print the version and exit", PrintVersion},
     {'\0', "print", "", OptionKind::kTask,
      "print the configuration of DV.CFG as text and exit; nothing is written and no terminal is needed", Print},
+    {'\0', "apply", "FILE", OptionKind::kTask,
+     "read that text back from FILE (- for standard input) into DV.CFG, creating it when missing; settings the "
+     "text leaves out keep their values, and a mistake is named by its line with nothing written; no terminal is "
+     "needed",
+     Apply},
 #ifndef _WIN32  // Windows has its own drive letters (app/run_console.cpp refuses a table)
     {'\0', "drive", "X=DIR", OptionKind::kSetting,
      "make the directory DIR the root of drive X: (a letter A to Z); may be repeated, and wins over DVCFG_DRIVES "
@@ -161,6 +169,11 @@ std::string HelpText() {
   }
   text +=
       "\n"
+      "The text of --print and --apply: [Section] lines, \"Key = value\" lines (the\n"
+      "value is everything after \"= \", blanks kept), # comments and blank lines.\n"
+      "  dvcfg --print > dv.txt && dvcfg --apply dv.txt     (DV.CFG stays as it was)\n"
+      "  printf '[Miscellaneous]\\nDays Back = 14\\n' | dvcfg --apply -   (one setting)\n"
+      "\n"
       "Keys: Up, Down, PgUp, PgDn, Home, End move; Enter chooses; Esc goes back.\n"
       "Enter on a text setting or Days Back opens it for typing (the first character\n"
       "typed replaces it; Enter keeps, Esc restores). Enter on Statistics steps it\n"
@@ -172,8 +185,9 @@ std::string HelpText() {
       "keys.\n"
       "\n"
       "Exit status: 0 after every ordinary end and every error screen; 2 for a bad\n"
-      "argument or no console; 75 when another dvcfg edits the same DV.CFG; 129 when\n"
-      "the console is closed; otherwise the Windows error number of the failing file\n"
+      "argument or no console; 75 when another dvcfg edits the same DV.CFG; 65 when\n"
+      "the text of --apply has a mistake; 129 when the console is closed; otherwise\n"
+      "the Windows error number of the failing file\n"
       "operation (DOS's: 2 not found, 5 access denied, 32 sharing violation ...).\n"
       "dvcfg.txt, beside dvcfg.exe, has them all and the files.\n";
 #else
@@ -188,7 +202,8 @@ std::string HelpText() {
       "\n"
       "Exit status: 0 after every ordinary end and every error screen; 2 for a bad\n"
       "argument or drive entry or no usable terminal; 75 when another dvcfg edits\n"
-      "the same DV.CFG; otherwise the error number of the failing file operation.\n"
+      "the same DV.CFG; 65 when the text of --apply has a mistake (nothing is\n"
+      "written); otherwise the error number of the failing file operation.\n"
       "dvcfg(1) has them all, the files and the environment: man dvcfg\n";
 #endif
   return text;

@@ -5,13 +5,10 @@
 // key is read.
 namespace app {
 
-// Exit statuses of --print besides 0.
-inline constexpr int kPrintNoConfig = 3;         // there is no DV.CFG
-inline constexpr int kPrintDefectiveConfig = 4;  // DV.CFG cannot be read as one record
-
-// Prints, reports any problem on standard error and returns the exit status.
-// An unreadable FILES.RA is a warning only: the areas show as numbers, and
-// the status stays 0. A failing write to standard output returns its errno.
+// Prints, reports any problem on standard error and returns the exit status
+// (app/config_source.h has those of DV.CFG). An unreadable FILES.RA is a
+// warning only: the areas show as numbers, and the status stays 0. A failing
+// write to standard output returns its errno.
 int PrintConfig();
 
 }  // namespace app

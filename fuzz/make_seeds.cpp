@@ -4,9 +4,10 @@
 //
 //   make-fuzz-seeds OUT_DIR SAMPLE_BBS_DIR
 //
-// OUT_DIR/config, OUT_DIR/area, OUT_DIR/design, OUT_DIR/session and
-// OUT_DIR/keys get one file per seed.
+// OUT_DIR/config, OUT_DIR/text, OUT_DIR/area, OUT_DIR/design,
+// OUT_DIR/session and OUT_DIR/keys get one file per seed.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
+#include "config/config_text.h"
 #include "platform/headless/headless_backend.h"
 #include "session_input.h"
 
@@ -61,6 +63,12 @@ Bytes FilledRecord() {
   config::ConfigRecord.StatisticsMode.Set(1);
   config::ConfigRecord.RaVersion = config::kReal2_0;
   return RecordBytes();
+}
+
+config::ConfigRecordLayout AsRecord(const Bytes& bytes) {
+  config::ConfigRecordLayout r;
+  std::memcpy(config::RecordBytes(r), bytes.data(), config::kConfigRecordSize);
+  return r;
 }
 
 Bytes FilesRa(bool layout2, int count) {
@@ -116,6 +124,18 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 100; ++i) longer.push_back(static_cast<std::uint8_t>(i));
   Seed("config", "filled-with-tail", longer);
   Seed("config", "short", Bytes(defaults.begin(), defaults.begin() + 100));
+
+  // The configuration text: over the defaults, and over the record it
+  // came from; a patch of one line each; lines at fault.
+  Seed("text", "default", Prefixed(0, Text(config::ConfigText(AsRecord(defaults), nullptr))));
+  Bytes filledText = Prefixed(1, filled);
+  const std::string printed = config::ConfigText(AsRecord(filled), nullptr);
+  filledText.insert(filledText.end(), printed.begin(), printed.end());
+  Seed("text", "filled-over-itself", filledText);
+  Seed("text", "patch", Prefixed(0, Text("# one line each\r\n[Miscellaneous]\r\nDays Back = 7\r\n[Lists Management]\n"
+                                         "List 3 Areas = 1-4, 7\n[Lists Filenames]\nList 10 = C:\\LISTS\\\xE2\x94\x80.TXT\n")));
+  Seed("text", "faults", Prefixed(0, Text("RA Path = x\n[Misc]\nx\n[Miscellaneous]\nStatistics = 7\nStatistics = 1\n"
+                                          "[Lists Management]\nList 11 Areas = 256\nList 1 Areas = 9-3, 300\n")));
 
   // FILES.RA: both layouts, every way of naming the directory.
   for (int form = 0; form < 8; ++form) {

@@ -155,6 +155,15 @@ std::vector<unsigned char> FilesRa(config::RaLayout layout, const std::vector<st
   return config::EncodeAreaRecords(layout, names, 0xA5);
 }
 
+namespace {
+
+std::string WholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
 #ifndef _WIN32
 int RunAsOrdinaryUser(const std::function<int()>& fn) {
   const pid_t pid = fork();
@@ -167,13 +176,13 @@ int RunAsOrdinaryUser(const std::function<int()>& fn) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser) {
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser, const std::string& stdinPath) {
   char outName[] = "/tmp/dvcfg-run-out-XXXXXX";
   char errName[] = "/tmp/dvcfg-run-err-XXXXXX";
   const int out = mkstemp(outName), err = mkstemp(errName);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(stdinPath.c_str(), O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -188,18 +197,36 @@ ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser)
   waitpid(pid, &status, 0);
   close(out);
   close(err);
-  const auto slurp = [](const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(outName);
-  run.err = slurp(errName);
+  run.out = WholeFile(outName);
+  run.err = WholeFile(errName);
   unlink(outName);
   unlink(errName);
   return run;
 }
 #endif
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+#ifdef _WIN32
+    // Windows has no change time: the kind, the write time and the bytes.
+    std::error_code ec;
+    const std::filesystem::file_type type = e.symlink_status(ec).type();
+    std::string state = std::to_string(static_cast<int>(type)) + " " +
+                        std::to_string(e.last_write_time(ec).time_since_epoch().count());
+    if (type == std::filesystem::file_type::regular) state += " " + WholeFile(e.path().string());
+#else
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
+    if (S_ISREG(st.st_mode)) state += " " + WholeFile(e.path());
+#endif
+    files[e.path().string()] = state;
+  }
+  return files;
+}
 
 }  // namespace testing_support

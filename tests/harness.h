@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,14 @@ struct ProgramRun {
   std::string out, err;
 };
 // Runs dvcfg with args in the current directory, standard input from
-// /dev/null, standard output and error into files outside it; as an ordinary
+// stdinPath, standard output and error into files outside it; as an ordinary
 // user (RunAsOrdinaryUser) when asked.
-ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser = false);
+ProgramRun RunProgram(const std::vector<std::string>& args, bool asOrdinaryUser = false,
+                      const std::string& stdinPath = "/dev/null");
 #endif
+// Every entry below the directory with its kind, bytes and times: what a run
+// that must touch nothing must leave exactly as it was.
+std::map<std::string, std::string> Snapshot(const std::string& dir);
 
 // Why a test of the real Remote-Access files is skipped: they are not ours to
 // ship, so only a run that is given their folder has them.

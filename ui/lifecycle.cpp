@@ -156,6 +156,11 @@ void EndOnReadFailure(config::ReadFailure failure) {
   if (failure != config::ReadFailure::kNone) ShowErrorScreen(static_cast<std::uint8_t>(failure));
 }
 
+void EndOnReadFailure(const config::AreaReading& reading) {
+  if (reading.ioStep) platform::IoFailure(reading.error, reading.operation, reading.file);
+  EndOnReadFailure(reading.failure);
+}
+
 void Farewell(const std::string& note) {
   platform::ConsoleWrite("Thank you for using Dorvandine 1.30 !");
   platform::ConsoleLineEnd();

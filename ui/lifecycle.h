@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/area_reader.h"
 #include "config/read_failure.h"
 
 namespace ui {
@@ -34,6 +35,9 @@ void ShowTitleScreen();
 [[noreturn]] void ShowErrorScreen(std::uint8_t code);
 // A reader's failure as its error screen; no failure returns.
 void EndOnReadFailure(config::ReadFailure failure);
+// A reading of FILES.RA that failed ends the program: a step under the
+// automatic I/O check with its report, anything else on its error screen.
+void EndOnReadFailure(const config::AreaReading& reading);
 // A note, when there is one, goes to standard error after the screen.
 [[noreturn]] void Farewell(const std::string& note = {});
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config_record.h"
+#include "config/config_text.h"
 #include "base/counted_string.h"
 #include "screen/draw.h"
 #include "screen/line_editor.h"
@@ -48,8 +49,13 @@ constexpr BoxRow kBoxRows[kItems] = {
     {"RA Version ", 10}, {"Log-File   ", kTextWidth},
 };
 
-// Each value text is 10 characters, so that it covers the one shown before.
-constexpr std::string_view kStatisticsTexts[3] = {"Nowhere   ", "At the END", "Everywhere"};
+// Each value text is padded to 10 characters, so that it covers the one
+// shown before.
+std::string SteppedText(std::string_view word) {
+  std::string text(word);
+  text.resize(config::kSteppedWidth, ' ');
+  return text;
+}
 
 struct ItemHelp {
   std::string_view line1, line2;
@@ -113,9 +119,9 @@ void ShowValues() {
   show(kLogFile, r.LogFile.View());
   // A statistics value from a damaged file has no text: the field shows
   // nothing new for it.
-  const std::int16_t mode = r.StatisticsMode.Get();
-  if (mode >= 0 && mode <= 2) show(kStatistics, kStatisticsTexts[mode]);
-  show(kRaVersion, r.RaVersion == config::kReal1_0 ? "1.xx      " : "2.xx      ");
+  const std::string_view mode = config::StatisticsWord(r.StatisticsMode.Get());
+  if (!mode.empty()) show(kStatistics, SteppedText(mode));
+  show(kRaVersion, SteppedText(config::RaVersionWord(r.RaVersion)));
 }
 
 // The setting is edited in place, as the generator's own files expect: the

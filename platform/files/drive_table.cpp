@@ -100,10 +100,7 @@ void SetStartDirectory(const std::string& linuxPath) {
   ReturnToStartDrive();
 }
 
-void ReturnToStartDrive() {
-  Drives.current = Drives.start;
-  Drives.directory[IndexOf(Drives.start)] = Drives.startDirectory;
-}
+void ReturnToStartDrive() { Drives.current = Drives.start; }
 
 const std::string& StartDirectory() { return Drives.startDirectory; }
 char StartDrive() { return Drives.start; }

@@ -35,7 +35,7 @@ void ClearDrives();
 bool IsMapped(char letter);
 
 // The start: the drive whose root holds the directory (the deepest such
-// root), else C:, becomes current with that directory as its own.
+// root), else C:, becomes current (the directory itself is the process's).
 void SetStartDirectory(const std::string& linuxPath);
 // The way back to the start-up directory also makes its drive current.
 void ReturnToStartDrive();

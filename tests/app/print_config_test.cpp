@@ -43,20 +43,7 @@ Printed RunPrint(bool asOrdinaryUser = false, const std::vector<std::string>& ar
   return testing_support::RunProgram(args, asOrdinaryUser);
 }
 
-// Every entry below the directory with its kind, bytes and times: what the
-// run must leave exactly as it was.
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    struct stat st;
-    lstat(e.path().c_str(), &st);
-    std::string state = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-                        std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ctim.tv_nsec);
-    if (S_ISREG(st.st_mode)) state += " " + Slurp(e.path());
-    files[e.path().string()] = state;
-  }
-  return files;
-}
+using testing_support::Snapshot;
 
 ConfigRecordLayout DefaultRecord() {
   ConfigRecordLayout r;
@@ -315,6 +302,9 @@ const std::vector<PrintCase> kCases = {
      "dvcfg: @DIR@\\RA is @CWD@/RA here (drive C: is /, as neither @CWD@ nor a directory above it holds "
      "\\@REL@\\RA\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
+    // The warning names RaPath as stored; the line of where it led names it
+    // as the area lists' reader entered it, its trailing backslash made a
+    // blank that is no part of the name.
     {"NoRaDirectory",
      [](const std::string& dir) {
        ConfigRecordLayout r = DefaultRecord();
@@ -327,7 +317,7 @@ const std::vector<PrintCase> kCases = {
          "RA Version = 1.xx\nLog-File = DV.LOG\n\n" + ListsFilenames({}) + "\n" + NumbersOnly("5"),
      "dvcfg: warning: the Remote-Access directory \"@DIR@\\GONE\\\" cannot be reached (No such file or "
      "directory); the areas are shown as numbers only\n"
-     "dvcfg: @DIR@\\GONE\\ is @CWD@/GONE here (drive C: is /, as neither @CWD@ nor a directory above it holds "
+     "dvcfg: @DIR@\\GONE is @CWD@/GONE here (drive C: is /, as neither @CWD@ nor a directory above it holds "
      "\\@REL@\\GONE\\FILES.RA); map drives with --drive X=DIR or DVCFG_DRIVES\n"},
 
     // A 2.xx file of two records read with the 1.xx layout: 336 bytes are

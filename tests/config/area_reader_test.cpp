@@ -342,6 +342,23 @@ TEST(AreaReader, AFailingReturnToTheStartupDirectoryEndsThroughTheIoCheck) {
   const RunResult r = Read(s.bbs.File("gone"), DosPath(s.raDir), RaLayout::k1xx);
   EXPECT_EQ(r.exitCode, ENOENT);
   EXPECT_NE(r.report.find("I/O error 2"), std::string::npos) << r.report;
+
+  // The reader itself only reports the step: the screens end on it,
+  // --print warns.
+  config::AreaReading reading;
+  const RunResult reported = RunHeadless({}, [&] {
+    platform::StartupDirectory.Take(s.bbs.File("gone"));
+    config::SetDefaultConfig();
+    config::ConfigRecord.RaPath.Assign(DosPath(s.raDir));
+    reading = config::ReadAreas(RaLayout::k1xx);
+  });
+  EXPECT_EQ(reported.exitCode, kReturned);
+  EXPECT_TRUE(reading.ioStep);
+  EXPECT_EQ(reading.failure, config::ReadFailure::kNone);
+  EXPECT_EQ(reading.error, ENOENT);
+  EXPECT_EQ(reading.operation, "changing to");
+  EXPECT_EQ(reading.file, s.bbs.File("gone"));
+  EXPECT_EQ(AreaCount, 1) << "the areas were read before the way back";
 }
 
 TEST(AreaReader, ReadsARealRemoteAccess2File) {

@@ -176,7 +176,7 @@ TEST(DriveOptions, BadEntriesAreUsageErrorsTouchingNothing) {
   }
   // Empty entries of the variable are none.
   const Captured empty = RunCaptured({"/usr/bin/env", "DVCFG_DRIVES=;;C=" + dir.Path() + ";", kBinary}, dir.Path());
-  EXPECT_EQ(empty.err, "dvcfg: standard input and output must be a terminal (dvcfg --print needs none)\n");
+  EXPECT_EQ(empty.err, "dvcfg: standard input and output must be a terminal (dvcfg --print and dvcfg --apply need none)\n");
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_P(NotRegular, IsTheErrorOfThatFileWithoutBlocking) {
       platform::StartupDirectory.Take(bbs.Path());
       config::SetDefaultConfig();
       config::ConfigRecord.RaPath.Assign(DosPath(bbs.File("RA")));
-      failure = config::ReadAreas(config::RaLayout::k1xx);
+      failure = config::ReadAreas(config::RaLayout::k1xx).failure;
     });
     EXPECT_EQ(failure, config::ReadFailure::kAreaFile);
   }
