@@ -204,6 +204,13 @@ cmp -s "$work/linux.print" "$work/windows.print" || {
   diff "$work/linux.print" "$work/windows.print" >&2 || true
 }
 grep -q 'List 2 Area 2 = Utilities' "$work/windows.print" || fail "--print names no area"
+# --apply of that text, from standard input, into a fresh directory: the
+# same DV.CFG on both.
+mkdir -p "$work/applied-linux" "$work/applied-windows"
+(cd "$work/applied-linux" && "$linux_dvcfg" --apply - < "$work/linux.print") || fail "Linux --apply ended with $?"
+(cd "$work/applied-windows" && "$wine" "$windows_dvcfg" --apply - < "$work/linux.print") ||
+  fail "--apply ended with $?"
+cmp -s "$work/applied-linux/DV.CFG" "$work/applied-windows/DV.CFG" || fail "--apply made another DV.CFG"
 "$wine" "$windows_dvcfg" --help > "$work/help" || fail "--help ended with $?"
 grep -q '^Paths are Windows paths with their drive letters' "$work/help" || fail "--help: $(cat "$work/help")"
 # A drive table has nothing to map on Windows: refused, nothing touched.
