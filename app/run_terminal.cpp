@@ -23,7 +23,7 @@ int RunEditorOnScreen() {
   // by SIGXFSZ that would leave the terminal raw.
   std::signal(SIGXFSZ, SIG_IGN);
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("dvcfg: standard input and output must be a terminal (dvcfg --print needs none)\n", stderr);
+    std::fputs("dvcfg: standard input and output must be a terminal (dvcfg --print and dvcfg --apply need none)\n", stderr);
     return kUsageError;
   }
 
