@@ -40,7 +40,8 @@ bool RefusesDriveTable(int argc, const char* const* argv) {
 int RunEditorOnScreen() {
   DWORD mode;
   if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
-    platform::WriteStandardError("dvcfg: standard input and output must be a console (dvcfg --print and dvcfg --apply need none)\n");
+    platform::WriteStandardError(
+        "dvcfg: standard input and output must be a console (dvcfg --print and dvcfg --apply need none)\n");
     return kUsageError;
   }
 
