@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -62,14 +61,7 @@ int RunEditorOnScreen() {
   }
   platform::InstallBackend(&console);
 
-  platform::ProgramEnd end{70, "dvcfg: internal error", false};
-  try {
-    ui::RunEditor();
-  } catch (const platform::ProgramEnd& e) {
-    end = e;
-  } catch (const std::exception& e) {
-    end.report = std::string("dvcfg: internal error: ") + e.what();
-  }
+  const platform::ProgramEnd end = ui::RunEditorToEnd();
   console.Present();
   console.Stop();
   platform::InstallBackend(nullptr);

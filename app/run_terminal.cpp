@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "app/options.h"
@@ -44,14 +43,7 @@ int RunEditorOnScreen() {
   }
   platform::InstallBackend(&terminal);
 
-  platform::ProgramEnd end{70, "dvcfg: internal error", false};
-  try {
-    ui::RunEditor();
-  } catch (const platform::ProgramEnd& e) {
-    end = e;
-  } catch (const std::exception& e) {
-    end.report = std::string("dvcfg: internal error: ") + e.what();
-  }
+  const platform::ProgramEnd end = ui::RunEditorToEnd();
   terminal.Present();
   terminal.Stop();
   platform::InstallBackend(nullptr);

@@ -91,7 +91,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dir);
 // ship, so only a run that is given their folder has them.
 inline constexpr const char* kNoRealFixtures =
     "DVCFG_REAL_FIXTURES is not set: give it the folder that holds ra2-real/FILES.RA "
-    "(.ci/run gives ../shared/fixtures when that folder exists)";
+    "(CI gives it its own copy)";
 
 #ifndef _WIN32
 // Runs fn in a child process as an ordinary user ("nobody" when the tests run

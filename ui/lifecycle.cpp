@@ -1,5 +1,6 @@
 #include "ui/lifecycle.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,16 @@ void ClaimStart() {
                                "dvcfg: DV.CFG in " + platform::PrintableName(busyDirectory) +
                                    " is being edited by another dvcfg",
                                false};
+}
+
+platform::ProgramEnd RunEditorToEnd() {
+  try {
+    RunEditor();
+  } catch (const platform::ProgramEnd& e) {
+    return e;
+  } catch (const std::exception& e) {
+    return {70, std::string("dvcfg: internal error: ") + e.what(), false};
+  }
 }
 
 void RunEditor() {

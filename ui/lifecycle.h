@@ -6,6 +6,7 @@
 
 #include "config/area_reader.h"
 #include "config/read_failure.h"
+#include "platform/program_end.h"
 
 namespace ui {
 
@@ -21,6 +22,10 @@ void ClaimStart();
 // The whole run (claiming the start first unless that is done); ends only
 // by throwing platform::ProgramEnd (through Farewell or the I/O check).
 [[noreturn]] void RunEditor();
+// RunEditor to its end, as that end: an ordinary one, an I/O failure's, or
+// an internal error (exit status 70, its words in the report) for anything
+// else thrown, so that the screen is always given back.
+platform::ProgramEnd RunEditorToEnd();
 
 void ShowTitleScreen();
 // Asks "Save Config ? [Y/N]" over the menu and ends through the farewell.

@@ -145,19 +145,6 @@ constexpr std::string_view kHowToMap = "; map drives with --drive X=DIR or DVCFG
 
 }  // namespace
 
-bool NativeName(std::string_view dos, std::string& out) {
-  dos = WithoutTrailingBlanks(dos);
-  out.clear();
-  for (unsigned char c : dos) {
-    if (c == 0) return false;
-    if (c < 128)
-      out += static_cast<char>(c);
-    else
-      AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return true;
-}
-
 std::string ResolveName(std::string_view dosName) {
   std::string native;
   if (!NativeName(dosName, native)) return std::string();

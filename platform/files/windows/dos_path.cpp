@@ -37,19 +37,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-bool NativeName(std::string_view dos, std::string& out) {
-  while (!dos.empty() && dos.back() == ' ') dos.remove_suffix(1);
-  out.clear();
-  for (unsigned char c : dos) {
-    if (c == 0) return false;
-    if (c < 128)
-      out += static_cast<char>(c);
-    else
-      AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return true;
-}
-
 // The drive letters being real, there is no root to find for a drive, and
 // where a path led is what Windows says of it: nothing to add.
 void FindDriveRoot(std::string_view, std::string_view) {}
