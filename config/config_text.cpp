@@ -217,7 +217,7 @@ std::optional<long> NumberIn(std::string_view s, long lowest, long highest) {
   return v;
 }
 
-std::string Quoted(std::string_view key) { return "\"" + platform::PrintableName(key) + "\""; }
+std::string Quoted(std::string_view key) { return std::string("\"").append(platform::PrintableName(key)).append("\""); }
 
 // One stepped value's text: the text as written, or the screen's own,
 // padded to its field's width.
@@ -423,7 +423,7 @@ void Fault(Reading& r, int line, std::string what) {
 void ReadSection(Reading& r, int line, std::string_view text) {
   const std::string_view trimmed = Trimmed(text);
   for (int s = 0; s < 3; ++s) {
-    if (trimmed == "[" + std::string(kSectionNames[s]) + "]") {
+    if (trimmed == std::string("[").append(kSectionNames[s]).append("]")) {
       r.section = static_cast<Section>(s);
       r.inUnknownSection = false;
       return;
@@ -511,7 +511,7 @@ std::string ConfigText(const ConfigRecordLayout& r, const std::vector<std::strin
     if (section != k.section) {
       if (section) out += '\n';
       section = k.section;
-      out += "[" + std::string(NameOf(k.section)) + "]\n";
+      out.append("[").append(NameOf(k.section)).append("]\n");
     }
     AddLine(out, k.name, Shown(r, k));
     if (k.kind != Kind::kTags || areaNames == nullptr) continue;

@@ -201,8 +201,10 @@ void FindDriveRoot(std::string_view path, std::string_view fileName) {
   if (!NativeName(fileName, native)) return;
   std::string_view below = part.rest;
   while (!below.empty() && IsSeparator(below.back())) below.remove_suffix(1);
-  search.lookedFor = (!below.empty() && IsSeparator(below.front()) ? "" : "\\") + std::string(below) + "\\" +
-                     std::string(fileName);
+  search.lookedFor = std::string(!below.empty() && IsSeparator(below.front()) ? "" : "\\")
+                          .append(below)
+                          .append("\\")
+                          .append(fileName);
   const std::string& from = StartDirectory();
   // The nearest first: the start-up directory itself, then upward.
   for (std::string dir = from; !dir.empty() && dir.front() == '/'; dir = Parent(dir)) {

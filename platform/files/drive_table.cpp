@@ -52,7 +52,7 @@ bool ParseDriveEntry(std::string_view entry, DriveEntry& out, std::string& why) 
   }
   const std::string_view letter = entry.substr(0, equals);
   if (letter.size() != 1 || DriveLetter(letter.front()) == 0) {
-    why = "'" + std::string(letter) + "' is no drive letter A to Z";
+    why = std::string("'").append(letter).append("' is no drive letter A to Z");
     return false;
   }
   const std::string dir(entry.substr(equals + 1));

@@ -95,8 +95,10 @@ FileResult WriteInPlace(int fd, const struct stat& st, const void* record, std::
     if (const int e = WriteAll(fd, record, size, kShortRecordWrite, &written)) {
       if (written > 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
         const std::size_t back = written < old.size() ? written : old.size();
-        if (WriteAll(fd, old.data(), back, kShortRecordWrite) == 0 && st.st_size < static_cast<off_t>(written))
-          (void)ftruncate(fd, st.st_size);
+        if (WriteAll(fd, old.data(), back, kShortRecordWrite) == 0 && st.st_size < static_cast<off_t>(written)) {
+          // The old size back as well as can be: the report is the write's.
+          [[maybe_unused]] const int truncated = ftruncate(fd, st.st_size);
+        }
         fsync(fd);
       }
       return {e, "writing"};
